@@ -1,0 +1,58 @@
+#pragma once
+
+#include "random_source.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tovrelin {
+
+// One request, as the window holds it at that moment; nothing trimmed or converted.
+struct GenerationOptions
+{
+    int chVarUp = 0;
+    int chVarLo = 0;
+    int chVarUn = 0;
+    int chVarSp = 0;
+    std::u32string special_text;
+    std::u32string length_text;
+};
+
+enum class ResultKind
+{
+    Password,
+    Refusal,
+    NoResult
+};
+
+struct GenerationResult
+{
+    ResultKind kind;
+    std::u32string text;
+};
+
+// Shown instead of a password when special characters alone are selected.
+inline constexpr std::u32string_view refusal_text = U"别逗，哪有只用特殊符号做密码的...";
+
+class PasswordGenerator
+{
+public:
+    explicit PasswordGenerator(RandomSource& random);
+
+    // Never throws: every outcome, an unusable length included, is a result.
+    GenerationResult generate(const GenerationOptions& options);
+
+    // length characters drawn without replacement from the pool, doubled while it is shorter
+    // than length; one call of pick_positions.
+    std::u32string draw_from_pool(std::u32string_view pool, std::size_t length);
+
+    // One draw; kept only when it begins with an ASCII letter.
+    std::optional<std::u32string> judging_first_letter(std::u32string_view pool,
+                                                       std::size_t length);
+
+private:
+    RandomSource& random;
+};
+
+} // namespace tovrelin

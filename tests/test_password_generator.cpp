@@ -1,0 +1,448 @@
+#include "password_generator.h"
+
+#include "scripted_random_source.h"
+#include "test_texts.h"
+
+#include <QObject>
+#include <QString>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+using tovrelin::GenerationOptions;
+using tovrelin::PasswordGenerator;
+using tovrelin::RandomSource;
+using tovrelin::ResultKind;
+
+Q_DECLARE_METATYPE(ResultKind)
+
+namespace {
+
+const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_qs;
+const QString lower = u"abcdefghijklmnopqrstuvwxyz"_qs;
+const QString digits = u"01234567890123456789"_qs;
+
+GenerationOptions options_for(int up, int lo, int un, int sp, const QString& special,
+                              const QString& length)
+{
+    return {up, lo, un, sp, special.toStdU32String(), length.toStdU32String()};
+}
+
+// A draw of count positions that starts at first and then takes the rest in order.
+std::vector<std::size_t> draw_starting_at(std::size_t first, std::size_t count)
+{
+    std::vector<std::size_t> positions(count);
+    std::iota(positions.begin(), positions.end(), std::size_t{0});
+    std::swap(positions[0], positions[first]);
+    return positions;
+}
+
+// Counts every call while drawing from the system generator.
+class CountingRandomSource : public RandomSource
+{
+public:
+    std::vector<std::size_t> pick_positions(std::size_t pool_size, std::size_t count) override
+    {
+        ++calls;
+        return RandomSource::pick_positions(pool_size, count);
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+class TestPasswordGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dispatch_data();
+    void dispatch();
+    void unusable_length_makes_no_draw_data();
+    void unusable_length_makes_no_draw();
+    void redraws_until_accepted();
+    void first_character_data();
+    void first_character();
+    void doubling_data();
+    void doubling();
+    void doubled_positions_wrap_onto_the_pool();
+    void draws_without_replacement_data();
+    void draws_without_replacement();
+    void astral_special_characters_are_one_entry_each();
+    void no_acceptable_first_character_gives_no_result_at_once();
+    void attempts_are_bounded_just_past_the_cut_off();
+    void rare_acceptance_with_long_special_text();
+    void overlong_work_gives_no_result_at_once();
+    void nonzero_flags_count_as_selected();
+};
+
+void TestPasswordGenerator::dispatch_data()
+{
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("un");
+    QTest::addColumn<int>("sp");
+    QTest::addColumn<ResultKind>("kind");
+    QTest::addColumn<QString>("pool"); // the joined pool, in order
+    QTest::addColumn<int>("rejected"); // a pool position the first-character rule refuses
+
+    const QString s = default_special;
+    const auto P = ResultKind::Password;
+    QTest::addRow("1 uppercase") << 1 << 0 << 0 << 0 << P << upper << -1;
+    QTest::addRow("2 lowercase") << 0 << 1 << 0 << 0 << P << lower << -1;
+    QTest::addRow("3 digits") << 0 << 0 << 1 << 0 << P << digits << -1;
+    QTest::addRow("4 special alone") << 0 << 0 << 0 << 1 << ResultKind::Refusal << QString() << -1;
+    QTest::addRow("5 upper lower") << 1 << 1 << 0 << 0 << P << upper + lower << -1;
+    QTest::addRow("6 upper digits") << 1 << 0 << 1 << 0 << P << upper + digits << 26;
+    QTest::addRow("7 upper special") << 1 << 0 << 0 << 1 << P << upper + s << 26;
+    QTest::addRow("8 upper lower digits") << 1 << 1 << 1 << 0 << P << upper + lower + digits << 52;
+    QTest::addRow("9 upper lower special") << 1 << 1 << 0 << 1 << P << upper + lower + s << 52;
+    QTest::addRow("10 upper digits special") << 1 << 0 << 1 << 1 << P << upper + digits + s << 26;
+    QTest::addRow("10 special entry refused") << 1 << 0 << 1 << 1 << P << upper + digits + s << 77;
+    QTest::addRow("11 all four") << 1 << 1 << 1 << 1 << P << upper + lower + digits + s << 103;
+    QTest::addRow("12 lower digits") << 0 << 1 << 1 << 0 << P << lower + digits << 45;
+    QTest::addRow("13 lower special") << 0 << 1 << 0 << 1 << P << lower + s << 26;
+    QTest::addRow("14 lower digits special") << 0 << 1 << 1 << 1 << P << lower + digits + s << 26;
+    QTest::addRow("15 digits special") << 0 << 0 << 1 << 1 << P << digits + s << 20;
+    QTest::addRow("15 last special entry refused") << 0 << 0 << 1 << 1 << P << digits + s << 51;
+    QTest::addRow("16 nothing") << 0 << 0 << 0 << 0 << ResultKind::NoResult << QString() << -1;
+}
+
+// A draw of the whole pool in order shows the joined pool itself; a draw that starts on a
+// refused entry is thrown away and followed by exactly one more.
+void TestPasswordGenerator::dispatch()
+{
+    QFETCH(int, up);
+    QFETCH(int, lo);
+    QFETCH(int, un);
+    QFETCH(int, sp);
+    QFETCH(ResultKind, kind);
+    QFETCH(QString, pool);
+    QFETCH(int, rejected);
+
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    const std::u32string joined = pool.toStdU32String();
+    const std::size_t length = std::max<std::size_t>(joined.size(), 1);
+    if (rejected >= 0) {
+        source.script(draw_starting_at(static_cast<std::size_t>(rejected), length));
+    }
+
+    const auto result =
+        generator.generate(options_for(up, lo, un, sp, default_special, QString::number(length)));
+
+    QCOMPARE(result.kind, kind);
+    if (kind == ResultKind::Refusal) {
+        QCOMPARE(QString::fromStdU32String(result.text), u"别逗，哪有只用特殊符号做密码的..."_qs);
+        QCOMPARE(result.text.size(), std::size_t{18});
+    }
+    if (kind != ResultKind::Password) {
+        QVERIFY(source.calls.empty());
+        if (kind == ResultKind::NoResult) {
+            QVERIFY(result.text.empty());
+        }
+        return;
+    }
+    QCOMPARE(QString::fromStdU32String(result.text), pool);
+    QCOMPARE(source.calls.size(), std::size_t{rejected >= 0 ? 2u : 1u});
+    for (const auto& call : source.calls) {
+        QCOMPARE(call.pool_size, joined.size());
+        QCOMPARE(call.count, length);
+    }
+}
+
+void TestPasswordGenerator::unusable_length_makes_no_draw_data()
+{
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("un");
+    QTest::addColumn<int>("sp");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<ResultKind>("kind");
+
+    const QString unusable[] = {u"0"_qs, u"-3"_qs, u"1.5"_qs, u""_qs, u"abc"_qs};
+    for (const QString& length : unusable) {
+        for (int row = 1; row < 16; ++row) {
+            const int up = row & 1, lo = (row >> 1) & 1, un = (row >> 2) & 1, sp = (row >> 3) & 1;
+            const auto kind = (!up && !lo && !un) ? ResultKind::Refusal : ResultKind::NoResult;
+            QTest::addRow("flags %d%d%d%d, length '%s'", up, lo, un, sp, qPrintable(length))
+                << up << lo << un << sp << length << kind;
+        }
+    }
+}
+
+void TestPasswordGenerator::unusable_length_makes_no_draw()
+{
+    QFETCH(int, up);
+    QFETCH(int, lo);
+    QFETCH(int, un);
+    QFETCH(int, sp);
+    QFETCH(QString, length);
+    QFETCH(ResultKind, kind);
+
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    const auto result = generator.generate(options_for(up, lo, un, sp, default_special, length));
+    QCOMPARE(result.kind, kind);
+    QCOMPARE(result.text.empty(), kind == ResultKind::NoResult);
+    QVERIFY(source.calls.empty());
+}
+
+void TestPasswordGenerator::redraws_until_accepted()
+{
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    // Row 8, length 3: two draws that start on a digit, then one that starts on 'b'.
+    source.script({52, 0, 1});
+    source.script({71, 60, 2});
+    source.script({27, 53, 0});
+
+    const auto result = generator.generate(options_for(1, 1, 1, 0, default_special, u"3"_qs));
+
+    QCOMPARE(result.kind, ResultKind::Password);
+    QCOMPARE(QString::fromStdU32String(result.text), u"b1A"_qs);
+    QCOMPARE(source.calls.size(), std::size_t{3});
+}
+
+void TestPasswordGenerator::first_character_data()
+{
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("un");
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<int>("first"); // pool position of the first drawn entry
+    QTest::addColumn<bool>("accepted");
+
+    // Letter first: ASCII letters typed into the special text count; others never do.
+    QTest::addRow("ASCII letter from special text") << 1 << 0 << 0 << u"Q!"_qs << 26 << true;
+    QTest::addRow("accented letter") << 1 << 0 << 0 << u"é!"_qs << 26 << false;
+    QTest::addRow("full-width letter") << 0 << 1 << 0 << u"Ａ!"_qs << 26 << false;
+    QTest::addRow("Greek letter") << 0 << 1 << 1 << u"αz"_qs << 46 << false;
+    QTest::addRow("lower z from special") << 0 << 1 << 1 << u"αz"_qs << 47 << true;
+    QTest::addRow("last uppercase") << 1 << 0 << 1 << u""_qs << 25 << true;
+    QTest::addRow("last digit") << 1 << 0 << 1 << u""_qs << 45 << false;
+    // Not special first: a digit that the special text holds is refused too.
+    QTest::addRow("digit absent from special") << 0 << 0 << 1 << u"5!"_qs << 4 << true;
+    QTest::addRow("digit present in special") << 0 << 0 << 1 << u"5!"_qs << 5 << false;
+    QTest::addRow("second copy of that digit") << 0 << 0 << 1 << u"5!"_qs << 15 << false;
+    QTest::addRow("digit entry of special") << 0 << 0 << 1 << u"5!"_qs << 20 << false;
+    QTest::addRow("empty special text") << 0 << 0 << 1 << u""_qs << 19 << true;
+}
+
+void TestPasswordGenerator::first_character()
+{
+    QFETCH(int, up);
+    QFETCH(int, lo);
+    QFETCH(int, un);
+    QFETCH(QString, special);
+    QFETCH(int, first);
+    QFETCH(bool, accepted);
+
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    source.script({static_cast<std::size_t>(first)});
+    source.script({0}); // pool position 0 is always acceptable in these rows
+
+    const auto result = generator.generate(options_for(up, lo, un, 1, special, u"1"_qs));
+
+    QCOMPARE(result.kind, ResultKind::Password);
+    QCOMPARE(source.calls.size(), std::size_t{accepted ? 1u : 2u});
+}
+
+void TestPasswordGenerator::doubling_data()
+{
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("un");
+    QTest::addColumn<int>("sp");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("pool_size");
+
+    QTest::addRow("uppercase 26: not doubled") << 1 << 0 << 0 << 0 << 26 << 26;
+    QTest::addRow("uppercase 27: doubled once") << 1 << 0 << 0 << 0 << 27 << 52;
+    QTest::addRow("uppercase 53: doubled twice") << 1 << 0 << 0 << 0 << 53 << 104;
+    QTest::addRow("digits 20: not doubled") << 0 << 0 << 1 << 0 << 20 << 20;
+    QTest::addRow("digits 21: doubled once") << 0 << 0 << 1 << 0 << 21 << 40;
+    QTest::addRow("digits 40: doubled once") << 0 << 0 << 1 << 0 << 40 << 40;
+    QTest::addRow("digits 41: doubled twice") << 0 << 0 << 1 << 0 << 41 << 80;
+    QTest::addRow("row 8 length 40") << 1 << 1 << 1 << 0 << 40 << 72;
+    QTest::addRow("row 8 length 73") << 1 << 1 << 1 << 0 << 73 << 144;
+    QTest::addRow("row 11 length 1000") << 1 << 1 << 1 << 1 << 1000 << 1664;
+}
+
+void TestPasswordGenerator::doubling()
+{
+    QFETCH(int, up);
+    QFETCH(int, lo);
+    QFETCH(int, un);
+    QFETCH(int, sp);
+    QFETCH(int, length);
+    QFETCH(int, pool_size);
+
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    const auto result =
+        generator.generate(options_for(up, lo, un, sp, default_special, QString::number(length)));
+
+    QCOMPARE(result.kind, ResultKind::Password);
+    QCOMPARE(result.text.size(), std::size_t(length));
+    QCOMPARE(source.calls.size(), std::size_t{1});
+    QCOMPARE(source.calls[0].pool_size, std::size_t(pool_size));
+    QCOMPARE(source.calls[0].count, std::size_t(length));
+}
+
+// The second copy of a doubled pool repeats the first, in the same order.
+void TestPasswordGenerator::doubled_positions_wrap_onto_the_pool()
+{
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    source.script({11, 3, 7, 0, 5, 10, 6});
+    const auto text = generator.draw_from_pool(U"ABC", 7);
+    QCOMPARE(QString::fromStdU32String(text), u"CABACBA"_qs);
+    QCOMPARE(source.calls[0].pool_size, std::size_t{12});
+}
+
+void TestPasswordGenerator::draws_without_replacement_data()
+{
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("un");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("letter_limit"); // most uses of one letter in one password
+    QTest::addColumn<int>("digit_limit");
+    QTest::addColumn<bool>("exact"); // every selected character used exactly its limit
+
+    QTest::addRow("uppercase 26") << 1 << 0 << 0 << 26 << 1 << 0 << true;
+    QTest::addRow("lowercase 26") << 0 << 1 << 0 << 26 << 1 << 0 << true;
+    QTest::addRow("uppercase 27") << 1 << 0 << 0 << 27 << 2 << 0 << false;
+    QTest::addRow("uppercase 52") << 1 << 0 << 0 << 52 << 2 << 0 << true;
+    QTest::addRow("uppercase 104") << 1 << 0 << 0 << 104 << 4 << 0 << true;
+    QTest::addRow("digits 20") << 0 << 0 << 1 << 20 << 0 << 2 << true;
+    QTest::addRow("digits 40") << 0 << 0 << 1 << 40 << 0 << 4 << true;
+    QTest::addRow("start-up row 8 length 8") << 1 << 1 << 1 << 8 << 1 << 2 << false;
+}
+
+void TestPasswordGenerator::draws_without_replacement()
+{
+    QFETCH(int, up);
+    QFETCH(int, lo);
+    QFETCH(int, un);
+    QFETCH(int, length);
+    QFETCH(int, letter_limit);
+    QFETCH(int, digit_limit);
+    QFETCH(bool, exact);
+
+    RandomSource source;
+    PasswordGenerator generator(source);
+    for (int run = 0; run < 200; ++run) {
+        const auto result = generator.generate(
+            options_for(up, lo, un, 0, default_special, QString::number(length)));
+        const QString shown = QString::fromStdU32String(result.text);
+        QCOMPARE(result.kind, ResultKind::Password);
+        QCOMPARE(shown.size(), length);
+        std::map<char32_t, int> counts;
+        for (const char32_t c : result.text) {
+            ++counts[c];
+        }
+        for (const auto& [c, n] : counts) {
+            const bool letter = (c >= U'A' && c <= U'Z' && up) || (c >= U'a' && c <= U'z' && lo);
+            const bool digit = c >= U'0' && c <= U'9' && un;
+            QVERIFY2(letter || digit, qPrintable(shown));
+            const int limit = letter ? letter_limit : digit_limit;
+            QVERIFY2(exact ? n == limit : n <= limit, qPrintable(shown));
+        }
+        if (exact) {
+            QCOMPARE(int(counts.size()), (up + lo) * 26 + un * 10);
+        } else if (length == 27) {
+            QVERIFY2(counts.size() < 27, qPrintable(shown));
+        }
+    }
+}
+
+void TestPasswordGenerator::astral_special_characters_are_one_entry_each()
+{
+    const QString special = QString::fromUcs4(U"😀𝔘🀄");
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    source.script({20, 21, 22, 3});
+    source.script({0, 20, 21, 22});
+
+    const auto result = generator.generate(options_for(0, 0, 1, 1, special, u"4"_qs));
+
+    QCOMPARE(result.kind, ResultKind::Password);
+    QCOMPARE(result.text, std::u32string(U"0😀𝔘🀄"));
+    QCOMPARE(source.calls[0].pool_size, std::size_t{23});
+}
+
+void TestPasswordGenerator::no_acceptable_first_character_gives_no_result_at_once()
+{
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    const auto result = generator.generate(options_for(0, 0, 1, 1, u"9876543210"_qs, u"8"_qs));
+    QCOMPARE(result.kind, ResultKind::NoResult);
+    QVERIFY(source.calls.empty());
+}
+
+// A source that always starts on a refused entry: the generator must stop, and only once
+// giving up can no longer cost a fair request more than 2^-40.
+void TestPasswordGenerator::attempts_are_bounded_just_past_the_cut_off()
+{
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    for (int i = 0; i < 10000; ++i) {
+        source.script({26}); // row 7: the first special character
+    }
+    const auto result = generator.generate(options_for(1, 0, 0, 1, default_special, u"1"_qs));
+
+    QCOMPARE(result.kind, ResultKind::NoResult);
+    const double refused = 32.0 / 58.0;
+    const auto attempts = static_cast<double>(source.calls.size());
+    QVERIFY2(std::pow(refused, attempts) < std::ldexp(1.0, -40),
+             qPrintable(QString::number(attempts)));
+    QVERIFY2(std::pow(refused, attempts - 3) >= std::ldexp(1.0, -40),
+             qPrintable(QString::number(attempts)));
+}
+
+void TestPasswordGenerator::rare_acceptance_with_long_special_text()
+{
+    RandomSource source;
+    PasswordGenerator generator(source);
+    const QString special(100000, u'#');
+    for (int run = 0; run < 20; ++run) {
+        const auto result = generator.generate(options_for(1, 0, 0, 1, special, u"8"_qs));
+        QCOMPARE(result.kind, ResultKind::Password);
+        QCOMPARE(result.text.size(), std::size_t{8});
+        QVERIFY(result.text[0] >= U'A' && result.text[0] <= U'Z');
+    }
+}
+
+void TestPasswordGenerator::overlong_work_gives_no_result_at_once()
+{
+    CountingRandomSource source;
+    PasswordGenerator generator(source);
+    const QString special(100000, u'#');
+    const auto rare = generator.generate(options_for(1, 0, 0, 1, special, u"1000000"_qs));
+    QCOMPARE(rare.kind, ResultKind::NoResult);
+    QCOMPARE(source.calls, 0);
+
+    // The same length with the usual special text is honoured.
+    const auto usual = generator.generate(options_for(1, 1, 1, 1, default_special, u"1000000"_qs));
+    QCOMPARE(usual.kind, ResultKind::Password);
+    QCOMPARE(usual.text.size(), std::size_t{1000000});
+    QVERIFY(source.calls >= 1);
+}
+
+void TestPasswordGenerator::nonzero_flags_count_as_selected()
+{
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    const auto result = generator.generate(options_for(0, 0, -7, 0, default_special, u"20"_qs));
+    QCOMPARE(result.kind, ResultKind::Password);
+    QCOMPARE(QString::fromStdU32String(result.text), digits);
+}
+
+QTEST_GUILESS_MAIN(TestPasswordGenerator)
+#include "test_password_generator.moc"

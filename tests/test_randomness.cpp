@@ -1,0 +1,206 @@
+#include "password_generator.h"
+#include "random_source.h"
+
+#include "chi_square.h"
+#include "test_texts.h"
+
+#include <QObject>
+#include <QString>
+#include <QTest>
+
+#include <map>
+#include <set>
+
+using tovrelin::GenerationOptions;
+using tovrelin::PasswordGenerator;
+using tovrelin::RandomSource;
+using tovrelin::ResultKind;
+
+namespace {
+
+// A fair source fails a check about once in a million runs at most.
+constexpr double false_alarm = 1e-6;
+
+} // namespace
+
+class TestRandomness : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ordered_selections_are_uniform_data();
+    void ordered_selections_are_uniform();
+    void every_slot_is_uniform_in_large_draws_data();
+    void every_slot_is_uniform_in_large_draws();
+    void wide_pools_are_uniform();
+    void first_characters_are_uniform_data();
+    void first_characters_are_uniform();
+    void two_sources_differ();
+};
+
+void TestRandomness::ordered_selections_are_uniform_data()
+{
+    QTest::addColumn<int>("pool_size");
+    QTest::addColumn<int>("count");
+
+    // Small enough to count every ordered selection; covers the dense and sparse stores.
+    QTest::addRow("whole pool of 5") << 5 << 5;
+    QTest::addRow("2 of 7") << 7 << 2;
+    QTest::addRow("1 of 9") << 9 << 1;
+    QTest::addRow("3 of 17") << 17 << 3;
+    QTest::addRow("2 of 60") << 60 << 2;
+}
+
+void TestRandomness::ordered_selections_are_uniform()
+{
+    QFETCH(int, pool_size);
+    QFETCH(int, count);
+
+    RandomSource source;
+    std::map<std::vector<std::size_t>, double> seen;
+    double outcomes = 1;
+    for (int i = 0; i < count; ++i) {
+        outcomes *= pool_size - i;
+    }
+    const int samples = static_cast<int>(outcomes) * 60;
+    for (int i = 0; i < samples; ++i) {
+        const auto positions = source.pick_positions(pool_size, count);
+        QCOMPARE(int(positions.size()), count);
+        const std::set<std::size_t> distinct(positions.begin(), positions.end());
+        QCOMPARE(int(distinct.size()), count);
+        QVERIFY(*distinct.rbegin() < std::size_t(pool_size));
+        seen[positions] += 1;
+    }
+    QCOMPARE(double(seen.size()), outcomes);
+
+    std::vector<double> observed;
+    for (const auto& [selection, n] : seen) {
+        observed.push_back(n);
+    }
+    const std::vector<double> expected(observed.size(), samples / outcomes);
+    const double statistic = chi_square_statistic(observed, expected);
+    const double p = chi_square_p_value(statistic, outcomes - 1);
+    QVERIFY2(p > false_alarm, qPrintable(QString("chi-square %1, p %2").arg(statistic).arg(p)));
+}
+
+void TestRandomness::every_slot_is_uniform_in_large_draws_data()
+{
+    QTest::addColumn<int>("pool_size");
+    QTest::addColumn<int>("count");
+
+    QTest::addRow("40 of 300, hashed store") << 300 << 40;
+    QTest::addRow("30 of 40, dense store") << 40 << 30;
+}
+
+// Too many selections to count one by one: each slot on its own must be uniform.
+void TestRandomness::every_slot_is_uniform_in_large_draws()
+{
+    QFETCH(int, pool_size);
+    QFETCH(int, count);
+
+    RandomSource source;
+    const int samples = pool_size * 80;
+    std::vector<std::vector<double>> observed(count, std::vector<double>(pool_size, 0));
+    for (int i = 0; i < samples; ++i) {
+        const auto positions = source.pick_positions(pool_size, count);
+        QCOMPARE(int(std::set<std::size_t>(positions.begin(), positions.end()).size()), count);
+        for (int slot = 0; slot < count; ++slot) {
+            observed[slot][positions[slot]] += 1;
+        }
+    }
+    const std::vector<double> expected(pool_size, double(samples) / pool_size);
+    for (int slot = 0; slot < count; ++slot) {
+        const double statistic = chi_square_statistic(observed[slot], expected);
+        const double p = chi_square_p_value(statistic, pool_size - 1);
+        QVERIFY2(
+            p > false_alarm / count,
+            qPrintable(QString("slot %1: chi-square %2, p %3").arg(slot).arg(statistic).arg(p)));
+    }
+}
+
+// Pools wider than 32 bits take the 64-bit path; split them into equal bands.
+void TestRandomness::wide_pools_are_uniform()
+{
+    RandomSource source;
+    const std::size_t pool_size = std::size_t{3} << 40;
+    const int bands = 96;
+    const int samples = bands * 200;
+    std::vector<double> observed(bands, 0);
+    for (int i = 0; i < samples; ++i) {
+        const std::size_t position = source.pick_positions(pool_size, 1).at(0);
+        QVERIFY(position < pool_size);
+        observed[position / (pool_size / bands)] += 1;
+    }
+    const std::vector<double> expected(bands, double(samples) / bands);
+    const double statistic = chi_square_statistic(observed, expected);
+    const double p = chi_square_p_value(statistic, bands - 1);
+    QVERIFY2(p > false_alarm, qPrintable(QString("chi-square %1, p %2").arg(statistic).arg(p)));
+}
+
+void TestRandomness::first_characters_are_uniform_data()
+{
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("un");
+    QTest::addColumn<int>("sp");
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<QString>("first"); // acceptable entries: one character per entry
+
+    const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_qs;
+    const QString lower = u"abcdefghijklmnopqrstuvwxyz"_qs;
+    QTest::addRow("start-up request, row 8")
+        << 1 << 1 << 1 << 0 << default_special << upper + lower;
+    QTest::addRow("row 11, letters in special text")
+        << 1 << 1 << 1 << 1 << u"xyQ!xx"_qs << upper + lower + u"xyQxx"_qs;
+    QTest::addRow("row 15, digit in special text")
+        << 0 << 0 << 1 << 1 << u"7?"_qs << u"012345689012345689"_qs;
+}
+
+// Each acceptable entry of the pool is equally likely to open the password.
+void TestRandomness::first_characters_are_uniform()
+{
+    QFETCH(int, up);
+    QFETCH(int, lo);
+    QFETCH(int, un);
+    QFETCH(int, sp);
+    QFETCH(QString, special);
+    QFETCH(QString, first);
+
+    std::map<char32_t, double> entries;
+    for (const char32_t c : first.toStdU32String()) {
+        entries[c] += 1;
+    }
+    RandomSource source;
+    PasswordGenerator generator(source);
+    const GenerationOptions options{up, lo, un, sp, special.toStdU32String(), U"8"};
+    const int samples = first.size() * 150;
+    std::map<char32_t, double> seen;
+    for (int i = 0; i < samples; ++i) {
+        const auto result = generator.generate(options);
+        QCOMPARE(result.kind, ResultKind::Password);
+        QVERIFY2(entries.count(result.text[0]) == 1,
+                 qPrintable(QString::fromStdU32String(result.text)));
+        seen[result.text[0]] += 1;
+    }
+    std::vector<double> observed;
+    std::vector<double> expected;
+    for (const auto& [c, weight] : entries) {
+        observed.push_back(seen[c]);
+        expected.push_back(samples * weight / first.size());
+    }
+    const double statistic = chi_square_statistic(observed, expected);
+    const double p = chi_square_p_value(statistic, double(entries.size()) - 1);
+    QVERIFY2(p > false_alarm, qPrintable(QString("chi-square %1, p %2").arg(statistic).arg(p)));
+}
+
+// No fixed seed: two sources made one after the other draw differently.
+void TestRandomness::two_sources_differ()
+{
+    RandomSource first;
+    RandomSource second;
+    QVERIFY(first.pick_positions(std::size_t{1} << 40, 4) !=
+            second.pick_positions(std::size_t{1} << 40, 4));
+}
+
+QTEST_GUILESS_MAIN(TestRandomness)
+#include "test_randomness.moc"
