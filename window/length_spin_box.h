@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+namespace tovrelin {
+
+// The length control: free text with arrows that step a whole number between 1 and 23.
+// Nothing restricts or corrects what is typed; the text goes to the generator as it stands.
+class LengthSpinBox : public QAbstractSpinBox
+{
+    Q_OBJECT
+
+public:
+    static constexpr int minimum = 1;
+    static constexpr int maximum = 23;
+
+    LengthSpinBox(int width_in_chars, QWidget* parent = nullptr);
+
+    QString text_value() const;
+    void set_text_value(const QString& text);
+
+    // Text that reads as a length L becomes L + steps kept within 1 to 23, so a step at an
+    // end of the range leaves the value as it is; any other text becomes 1. Every step,
+    // even one that changes nothing, is reported by stepped().
+    void stepBy(int steps) override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void stepped();
+    void return_pressed();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int width_in_chars;
+};
+
+} // namespace tovrelin

@@ -1,0 +1,322 @@
+#include "pass_word.h"
+
+#include "length_spin_box.h"
+#include "text_field.h"
+#include "window_icon.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdio>
+#include <utility>
+
+namespace tovrelin {
+
+namespace {
+
+// The special-character text that the field starts with: 32 characters, '?' twice.
+constexpr char32_t initial_special_text[] = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
+
+// "黑体" and "楷体" are Windows families; the lists behind them find the same style elsewhere.
+QFont hei_ti(int points)
+{
+    QFont font;
+    font.setFamilies({u"黑体"_qs, u"SimHei"_qs, u"Noto Sans CJK SC"_qs, u"Source Han Sans SC"_qs,
+                      u"WenQuanYi Micro Hei"_qs, u"Microsoft YaHei"_qs, u"PingFang SC"_qs});
+    font.setPointSize(points);
+    return font;
+}
+
+QFont kai_ti(int points)
+{
+    QFont font;
+    font.setFamilies({u"楷体"_qs, u"KaiTi"_qs, u"AR PL UKai CN"_qs, u"Kaiti SC"_qs, u"STKaiti"_qs});
+    font.setPointSize(points);
+    return font;
+}
+
+void set_text_colour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    widget->setPalette(palette);
+}
+
+// Tk's inner padding: pad pixels more above and below, inside the control.
+void pad_inside(QWidget* widget, int pad)
+{
+    widget->setMinimumHeight(widget->sizeHint().height() + 2 * pad);
+}
+
+// Width of n characters, Tk's way: n times the width of the digit zero.
+int chars_wide(const QWidget* widget, int n)
+{
+    return QFontMetrics(widget->font()).horizontalAdvance(u'0') * n;
+}
+
+QGroupBox* labelled_frame(const QString& caption, QWidget* parent)
+{
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setFont(hei_ti(11));
+    return frame;
+}
+
+// Ridge borders 5 pixels wide; a caption sits in the top border, at the left.
+constexpr auto frame_style = R"(
+QGroupBox { border: 5px ridge #d4d4d4; margin-top: 0.6em; padding-top: 0.2em; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0 2px; }
+QFrame#from_btn { border: 5px ridge #d4d4d4; }
+)";
+
+} // namespace
+
+PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
+    : random(std::move(random_source)), generator(*random)
+{
+    random_wd = new QWidget;
+    random_wd->setWindowFlag(Qt::WindowStaysOnTopHint);
+    random_wd->setWindowTitle(u"Tovrelin"_qs);
+    random_wd->setStyleSheet(QString::fromLatin1(frame_style));
+    wd_width = 300;
+    wd_height = 329;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        screen_width = screen->size().width();
+        screen_height = screen->size().height();
+    }
+    random_wd->move(window_position(screen_width, screen_height, wd_width, wd_height));
+    random_wd->setFixedSize(wd_width, wd_height);
+
+    auto* root = new QVBoxLayout(random_wd);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    from_p = labelled_frame(u"密码生成选项"_qs, random_wd);
+    from_p->setObjectName(u"from_p"_qs);
+    root->addWidget(from_p, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto* options = new QGridLayout(from_p);
+    options->setVerticalSpacing(0);
+
+    random_wd->setWindowIcon(window_icon());
+
+    // The boxes keep the default control font, not the caption's.
+    const QFont control_font(QApplication::font().family(), QApplication::font().pointSize());
+    const auto make_box = [&](const QString& name, const QString& text, bool ticked,
+                              void (PassWord::*guard)()) {
+        auto* box = new QCheckBox(text, from_p);
+        box->setObjectName(name);
+        box->setFont(control_font);
+        connect(box, &QCheckBox::clicked, this, guard);
+        box->setChecked(ticked);
+        return box;
+    };
+    check1 = make_box(u"check1"_qs, u"大写字母（A，B，C，...）"_qs, true, &PassWord::check1_guard);
+    pad_inside(check1, 2);
+    options->addWidget(check1, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    options->setRowMinimumHeight(1, check1->minimumHeight() + 2);
+    check2 = make_box(u"check2"_qs, u"小写字母（a，b，c，...）"_qs, true, &PassWord::check2_guard);
+    pad_inside(check2, 2);
+    options->addWidget(check2, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    check3 = make_box(u"check3"_qs, u"数字（1，2，3，...）"_qs, true, &PassWord::check3_guard);
+    pad_inside(check3, 2);
+    options->addWidget(check3, 3, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    check4 = make_box(u"check4"_qs, u"特殊字符"_qs, false, &PassWord::check4_guard);
+    pad_inside(check4, 3);
+    options->addWidget(check4, 4, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    entry = new TextField(35, from_p);
+    entry->setObjectName(u"entry"_qs);
+    entry->setFont(kai_ti(11));
+    pad_inside(entry, 3);
+    options->addWidget(entry, 5, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    entry->setText(QString::fromUcs4(initial_special_text));
+
+    ib1 = new QLabel(u"密码长度"_qs, from_p);
+    ib1->setObjectName(u"ib1"_qs);
+    ib1->setFont(hei_ti(11));
+    options->addWidget(ib1, 6, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    from_down = labelled_frame(u"生成密码结果"_qs, random_wd);
+    from_down->setObjectName(u"from_down"_qs);
+    root->addWidget(from_down);
+    auto* result = new QVBoxLayout(from_down);
+    result->setSpacing(0);
+
+    entry_ps = new TextField(39, from_down);
+    entry_ps->setObjectName(u"entry_ps"_qs);
+    entry_ps->setFont(hei_ti(15));
+    pad_inside(entry_ps, 4);
+    result->addWidget(entry_ps, 0, Qt::AlignHCenter);
+
+    btnp = new QPushButton(u"生成密码"_qs, from_down);
+    btnp->setObjectName(u"btnp"_qs);
+    btnp->setFont(hei_ti(11));
+    set_text_colour(btnp, QPalette::ButtonText, Qt::red);
+    connect(btnp, &QPushButton::clicked, this, &PassWord::generate);
+    btn1 = new QPushButton(u"复制密码"_qs, from_down);
+    btn1->setObjectName(u"btn1"_qs);
+    btn1->setFont(hei_ti(11));
+    set_text_colour(btn1, QPalette::ButtonText, Qt::blue);
+    btn1->setEnabled(false);
+    connect(btn1, &QPushButton::clicked, this, &PassWord::copy);
+    pad_inside(btnp, 3);
+    pad_inside(btn1, 3);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(0);
+    actions->addWidget(btnp, 0, Qt::AlignVCenter);
+    actions->addWidget(btn1, 0, Qt::AlignVCenter);
+    actions->addStretch(1);
+    result->addLayout(actions);
+    root->addStretch(1);
+
+    from_btn = new QFrame(random_wd);
+    from_btn->setObjectName(u"from_btn"_qs);
+    root->addWidget(from_btn);
+    auto* strip = new QHBoxLayout(from_btn);
+    strip->setContentsMargins(5, 5, 5, 5);
+    strip->setSpacing(0);
+
+    btn2 = new QPushButton(u"确 定"_qs, from_btn);
+    btn2->setObjectName(u"btn2"_qs);
+    btn2->setFont(hei_ti(15));
+    connect(btn2, &QPushButton::clicked, this, &PassWord::copy_to_main);
+    btn3 = new QPushButton(u"取 消"_qs, from_btn);
+    btn3->setObjectName(u"btn3"_qs);
+    btn3->setFont(hei_ti(15));
+    connect(btn3, &QPushButton::clicked, this, &PassWord::quit_random_wd);
+    // The OK button keeps its width; the cancel button takes what is left, up to its own.
+    btn2->setFixedWidth(chars_wide(btn2, 15));
+    btn3->setMinimumWidth(0);
+    btn3->setMaximumWidth(chars_wide(btn3, 30));
+    btn3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    strip->addWidget(btn2);
+    strip->addWidget(btn3, 1);
+
+    sp = new LengthSpinBox(5, from_p);
+    sp->setObjectName(u"sp"_qs);
+    sp->setFont(kai_ti(12));
+    set_text_colour(sp, QPalette::Text, Qt::red);
+    connect(sp, &LengthSpinBox::stepped, this, &PassWord::generate);
+    pad_inside(sp, 3);
+    options->addWidget(sp, 6, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    connect(sp, &LengthSpinBox::return_pressed, this, &PassWord::generate);
+    sp->set_text_value(u"8"_qs);
+
+    random_wd->installEventFilter(this);
+
+    // Tab runs through the options group first, the length control included.
+    QWidget::setTabOrder(check1, check2);
+    QWidget::setTabOrder(check2, check3);
+    QWidget::setTabOrder(check3, check4);
+    QWidget::setTabOrder(check4, entry);
+    QWidget::setTabOrder(entry, sp);
+    QWidget::setTabOrder(sp, entry_ps);
+    QWidget::setTabOrder(entry_ps, btnp);
+    QWidget::setTabOrder(btnp, btn1);
+    QWidget::setTabOrder(btn1, btn2);
+    QWidget::setTabOrder(btn2, btn3);
+    // The window itself holds the focus at first, so that no control has it.
+    random_wd->setFocus();
+}
+
+PassWord::~PassWord()
+{
+    delete random_wd;
+}
+
+QPoint PassWord::window_position(int screen_width, int screen_height, int wd_width, int wd_height)
+{
+    const auto floor_half = [](int value) { return value / 2 - (value < 0 && value % 2 != 0); };
+    return {floor_half(screen_width - wd_width + 23), floor_half(screen_height - wd_height - 260)};
+}
+
+bool PassWord::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == random_wd && event->type() == QEvent::Close) {
+        quit_random_wd();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PassWord::generate()
+{
+    btn1->setEnabled(true);
+    GenerationOptions options;
+    options.chVarUp = check1->isChecked() ? 1 : 0;
+    options.chVarLo = check2->isChecked() ? 1 : 0;
+    options.chVarUn = check3->isChecked() ? 1 : 0;
+    options.chVarSp = check4->isChecked() ? 1 : 0;
+    options.special_text = entry->text().toStdU32String();
+    options.length_text = sp->text_value().toStdU32String();
+    const GenerationResult outcome = generator.generate(options);
+    entry_ps->clear();
+    if (outcome.kind != ResultKind::NoResult) {
+        entry_ps->insert(QString::fromStdU32String(outcome.text));
+    }
+}
+
+void PassWord::copy()
+{
+    QGuiApplication::clipboard()->setText(entry_ps->text(), QClipboard::Clipboard);
+    QCoreApplication::processEvents();
+}
+
+void PassWord::copy_to_main()
+{
+    std::fputs("self.copy_to_main\n", stdout);
+    std::fflush(stdout);
+}
+
+void PassWord::quit_random_wd()
+{
+    // Deleted once control is back in the event loop: this may run inside the window's own
+    // close event or a button's click.
+    random_wd->hide();
+    random_wd->deleteLater();
+    QCoreApplication::quit();
+}
+
+void PassWord::keep_one_class(QCheckBox* box, const QCheckBox* other_a, const QCheckBox* other_b,
+                              const QCheckBox* other_c)
+{
+    if (!other_a->isChecked() && !other_b->isChecked() && !other_c->isChecked()) {
+        box->toggle();
+    }
+}
+
+void PassWord::check1_guard()
+{
+    keep_one_class(check1, check2, check3, check4);
+}
+
+void PassWord::check2_guard()
+{
+    keep_one_class(check2, check1, check3, check4);
+}
+
+void PassWord::check3_guard()
+{
+    keep_one_class(check3, check1, check2, check4);
+}
+
+void PassWord::check4_guard()
+{
+    keep_one_class(check4, check1, check2, check3);
+}
+
+} // namespace tovrelin
