@@ -1,0 +1,329 @@
+// Drives the built program on a real X server as a person would: keyboard through xdotool,
+// results through the clipboard (xclip) and the window's properties (xprop, xwininfo).
+#include "pass_word.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_qs;
+
+// Output of a helper tool; fails the test if the tool cannot run.
+QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not finish", qPrintable(program));
+    }
+    if (exit_code) {
+        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void keys(const QStringList& names)
+{
+    tool(u"xdotool"_qs, QStringList{u"key"_qs, u"--delay"_qs, u"30"_qs} + names);
+}
+
+QStringList repeated(const QString& key, int times)
+{
+    QStringList list;
+    for (int i = 0; i < times; ++i) {
+        list << key;
+    }
+    return list;
+}
+
+QString clipboard()
+{
+    return tool(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-o"_qs});
+}
+
+void set_clipboard(const QString& text)
+{
+    QProcess xclip;
+    xclip.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-i"_qs});
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(5000);
+}
+
+// One run of the program in a working directory of its own, with its own temp directory.
+class App
+{
+public:
+    explicit App(bool unprivileged = false)
+    {
+        work.setAutoRemove(true);
+        QFile existing(work.filePath(u"notes.txt"_qs));
+        existing.open(QIODevice::WriteOnly);
+        existing.write("kept as it is\n");
+        existing.close();
+        QDir(scratch.path()).mkdir(u"tmp"_qs);
+        QDir(scratch.path()).mkdir(u"runtime"_qs);
+        QFile::setPermissions(scratch.filePath(u"runtime"_qs),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"QT_QPA_PLATFORM"_qs);
+        environment.insert(u"TMPDIR"_qs, temp_dir());
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, scratch.filePath(u"runtime"_qs));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work.path());
+
+        QString program = QString::fromUtf8(TOVRELIN_BINARY);
+        QStringList arguments;
+        if (unprivileged) {
+            // As root, a folder's permissions stop nothing: run as nobody in a folder of root's.
+            for (const QString& dir : {temp_dir(), scratch.filePath(u"runtime"_qs)}) {
+                tool(u"chown"_qs, {u"65534:65534"_qs, dir});
+            }
+            QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                   QFile::ReadOther | QFile::ExeOther |
+                                                   QFile::ReadGroup | QFile::ExeGroup);
+            QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther);
+            arguments = {u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs, program};
+            program = u"setpriv"_qs;
+        }
+        before = listing();
+        process.start(program, arguments);
+        window = wait_for_window();
+    }
+
+    ~App()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString temp_dir() const { return scratch.filePath(u"tmp"_qs); }
+
+    QString listing() const
+    {
+        QStringList names;
+        for (const QFileInfo& info :
+             QDir(work.path())
+                 .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            names << info.fileName() + u' ' + QString::number(info.size()) + u' ' +
+                         info.lastModified().toString(Qt::ISODateWithMs);
+        }
+        return names.join(u'\n');
+    }
+
+    QStringList temp_files() const
+    {
+        return QDir(temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QString property(const QString& name) const
+    {
+        return tool(u"xprop"_qs, {u"-id"_qs, window, name});
+    }
+
+    bool finished(int* exit_code)
+    {
+        if (!process.waitForFinished(15000)) {
+            return false;
+        }
+        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return true;
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir scratch;
+    QProcess process;
+    QString before;
+    QString window;
+
+private:
+    QString wait_for_window()
+    {
+        for (int i = 0; i < 200; ++i) {
+            const QString found = tool(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs,
+                                                       u"--name"_qs, u"^Tovrelin$"_qs})
+                                      .section(u'\n', 0, 0)
+                                      .trimmed();
+            if (!found.isEmpty()) {
+                tool(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, found});
+                QTest::qWait(200);
+                return found;
+            }
+            if (process.state() == QProcess::NotRunning) {
+                break;
+            }
+            QTest::qWait(50);
+        }
+        qWarning("no window: %s", process.readAllStandardError().constData());
+        return {};
+    }
+};
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void window_as_the_window_system_sees_it();
+    void password_by_keyboard();
+    void letters_as_length_give_an_empty_field();
+    void special_characters_alone_give_the_refusal();
+    void ok_writes_its_line_and_cancel_ends_the_program();
+    void window_manager_close_ends_the_program();
+    void unwritable_working_directory();
+};
+
+void TestEndToEnd::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        QFAIL("These tests need an X server with a window manager: run scripts/test.");
+    }
+}
+
+void TestEndToEnd::window_as_the_window_system_sees_it()
+{
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    QVERIFY(app.property(u"WM_NAME"_qs).contains(u"\"Tovrelin\""_qs));
+    QVERIFY(app.property(u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_ABOVE"_qs));
+    const QString hints = app.property(u"WM_NORMAL_HINTS"_qs);
+    QVERIFY2(hints.contains(u"minimum size: 300 by 329"_qs), qPrintable(hints));
+    QVERIFY2(hints.contains(u"maximum size: 300 by 329"_qs), qPrintable(hints));
+
+    const QString info = tool(u"xwininfo"_qs, {u"-id"_qs, app.window});
+    const auto number = [&info](const QString& label) {
+        return QRegularExpression(label + u":\\s+(-?\\d+)"_qs).match(info).captured(1).toInt();
+    };
+    QCOMPARE(number(u"Width"_qs), 300);
+    QCOMPARE(number(u"Height"_qs), 329);
+
+    const QString root = tool(u"xwininfo"_qs, {u"-root"_qs});
+    const auto root_number = [&root](const QString& label) {
+        return QRegularExpression(label + u":\\s+(\\d+)"_qs).match(root).captured(1).toInt();
+    };
+    const QPoint expected = tovrelin::PassWord::window_position(
+        root_number(u"Width"_qs), root_number(u"Height"_qs), 300, 329);
+    // The corner is that of the frame that the window manager puts around the window.
+    const QPoint frame(number(u"Absolute upper-left X"_qs) - number(u"Relative upper-left X"_qs),
+                       number(u"Absolute upper-left Y"_qs) - number(u"Relative upper-left Y"_qs));
+    QCOMPARE(frame, expected);
+
+    const QStringList icon = app.property(u"_NET_WM_ICON"_qs).split(u'\n');
+    QVERIFY2(icon.value(0).contains(u"Icon (64 x 64)"_qs), qPrintable(icon.value(0)));
+
+    // Shown, and still nothing written anywhere.
+    QCOMPARE(app.listing(), app.before);
+    QCOMPARE(app.temp_files(), QStringList());
+}
+
+void TestEndToEnd::password_by_keyboard()
+{
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    // No control has the focus at first: six presses of Tab reach the length control.
+    keys(repeated(u"Tab"_qs, 6) + QStringList{u"ctrl+a"_qs, u"1"_qs, u"2"_qs, u"Return"_qs});
+    keys(repeated(u"Tab"_qs, 3) + QStringList{u"space"_qs});
+    QString password;
+    QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()).size() == 12, 5000);
+    QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{11}$"_qs).match(password).hasMatch(),
+             qPrintable(password));
+    keys({u"Tab"_qs, u"Tab"_qs, u"space"_qs}); // cancel
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    QCOMPARE(app.listing(), app.before);
+    QCOMPARE(app.temp_files(), QStringList());
+}
+
+void TestEndToEnd::letters_as_length_give_an_empty_field()
+{
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    set_clipboard(u"held before"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_qs, 5000);
+    keys(repeated(u"Tab"_qs, 6) +
+         QStringList{u"ctrl+a"_qs, u"a"_qs, u"b"_qs, u"c"_qs, u"Return"_qs});
+    // The request enabled the copy button although it made no password; the copy empties.
+    keys({u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"space"_qs});
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), QString(), 5000);
+}
+
+void TestEndToEnd::special_characters_alone_give_the_refusal()
+{
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    // Tick special characters, then untick the three others.
+    keys(repeated(u"Tab"_qs, 4) + QStringList{u"space"_qs} + repeated(u"shift+Tab"_qs, 3));
+    keys({u"space"_qs, u"Tab"_qs, u"space"_qs, u"Tab"_qs, u"space"_qs});
+    // The last box refuses to be unticked; then Return in the length control.
+    keys({u"Tab"_qs, u"space"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs});
+    keys(repeated(u"Tab"_qs, 3) + QStringList{u"space"_qs});
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), refusal, 5000);
+}
+
+void TestEndToEnd::ok_writes_its_line_and_cancel_ends_the_program()
+{
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    // With the copy button still disabled, the ninth control is the OK button.
+    keys(repeated(u"Tab"_qs, 9) + QStringList{u"space"_qs, u"space"_qs});
+    QTRY_COMPARE_WITH_TIMEOUT(app.process.peek(1000),
+                              QByteArray("self.copy_to_main\nself.copy_to_main\n"), 5000);
+    keys({u"Tab"_qs, u"space"_qs});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    QCOMPARE(app.process.readAllStandardOutput(),
+             QByteArray("self.copy_to_main\nself.copy_to_main\n"));
+    QCOMPARE(app.listing(), app.before);
+}
+
+void TestEndToEnd::window_manager_close_ends_the_program()
+{
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    keys({u"alt+F4"_qs});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    QCOMPARE(app.process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(app.temp_files(), QStringList());
+}
+
+void TestEndToEnd::unwritable_working_directory()
+{
+    if (geteuid() != 0) {
+        QSKIP("needs root: it runs the program as the user nobody in a folder of root's");
+    }
+    App app(true);
+    QVERIFY(!app.window.isEmpty());
+    QFile status(u"/proc/%1/status"_qs.arg(app.process.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    QVERIFY(
+        QString::fromLatin1(status.readAll()).contains(QRegularExpression(u"Uid:\\s+65534\\s"_qs)));
+    QVERIFY(app.property(u"_NET_WM_ICON"_qs).contains(u"Icon (64 x 64)"_qs));
+    QCOMPARE(app.listing(), app.before);
+    QCOMPARE(app.temp_files(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "test_end_to_end.moc"

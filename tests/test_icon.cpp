@@ -1,0 +1,123 @@
+#include "icon.h"
+#include "window_icon.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QObject>
+#include <QTest>
+#include <QtEndian>
+
+using tovrelin::Icon;
+
+namespace {
+
+QByteArray decoded_icon()
+{
+    const Icon icon;
+    return QByteArray::fromBase64(QByteArray(icon.img.data(), qsizetype(icon.img.size())),
+                                  QByteArray::AbortOnBase64DecodingErrors);
+}
+
+} // namespace
+
+class TestIcon : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void text_is_one_line_of_standard_base64();
+    void header_fields_data();
+    void header_fields();
+    void every_pixel_is_opaque_and_none_masked();
+    void loads_as_the_window_icon();
+};
+
+void TestIcon::text_is_one_line_of_standard_base64()
+{
+    const Icon icon;
+    QCOMPARE(icon.img.size(), std::size_t{22612});
+    const auto padding = icon.img.find('=');
+    QCOMPARE(padding, icon.img.size() - 1);
+    for (const char c : icon.img.substr(0, padding)) {
+        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                              (c >= '0' && c <= '9') || c == '+' || c == '/';
+        QVERIFY2(alphabet, QByteArray(1, c).constData());
+    }
+    QCOMPARE(decoded_icon().size(), 16958);
+}
+
+void TestIcon::header_fields_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<qint64>("value");
+
+    QTest::addRow("reserved") << 0 << 2 << 0LL;
+    QTest::addRow("type icon") << 2 << 2 << 1LL;
+    QTest::addRow("one image") << 4 << 2 << 1LL;
+    QTest::addRow("width") << 6 << 1 << 64LL;
+    QTest::addRow("height") << 7 << 1 << 64LL;
+    QTest::addRow("no palette") << 8 << 1 << 0LL;
+    QTest::addRow("entry reserved") << 9 << 1 << 0LL;
+    QTest::addRow("planes") << 10 << 2 << 1LL;
+    QTest::addRow("bits per pixel") << 12 << 2 << 32LL;
+    QTest::addRow("image size") << 14 << 4 << 16936LL;
+    QTest::addRow("image offset") << 18 << 4 << 22LL;
+    QTest::addRow("info header size") << 22 << 4 << 40LL;
+    QTest::addRow("bitmap width") << 26 << 4 << 64LL;
+    QTest::addRow("bitmap height, pixels and mask") << 30 << 4 << 128LL;
+    QTest::addRow("bitmap planes") << 34 << 2 << 1LL;
+    QTest::addRow("bitmap bits per pixel") << 36 << 2 << 32LL;
+    QTest::addRow("uncompressed") << 38 << 4 << 0LL;
+    QTest::addRow("pixel block size") << 42 << 4 << 16384LL;
+    QTest::addRow("horizontal resolution") << 46 << 4 << 0LL;
+    QTest::addRow("vertical resolution") << 50 << 4 << 0LL;
+    QTest::addRow("colours used") << 54 << 4 << 0LL;
+    QTest::addRow("important colours") << 58 << 4 << 0LL;
+}
+
+void TestIcon::header_fields()
+{
+    QFETCH(int, offset);
+    QFETCH(int, bytes);
+    QFETCH(qint64, value);
+
+    const QByteArray ico = decoded_icon();
+    const auto* at = reinterpret_cast<const uchar*>(ico.constData()) + offset;
+    qint64 actual = at[0];
+    if (bytes == 2) {
+        actual = qFromLittleEndian<quint16>(at);
+    } else if (bytes == 4) {
+        actual = qFromLittleEndian<qint32>(at);
+    }
+    QCOMPARE(actual, value);
+}
+
+void TestIcon::every_pixel_is_opaque_and_none_masked()
+{
+    const QByteArray ico = decoded_icon();
+    QCOMPARE(18 + 4 <= ico.size(), true);
+    QCOMPARE(22 + qFromLittleEndian<quint32>(ico.constData() + 14), quint32(ico.size()));
+    for (int pixel = 0; pixel < 64 * 64; ++pixel) {
+        QCOMPARE(uchar(ico[62 + 4 * pixel + 3]), uchar(255));
+    }
+    for (int i = 62 + 16384; i < ico.size(); ++i) {
+        QCOMPARE(ico[i], '\0');
+    }
+    QCOMPARE(ico.size() - (62 + 16384), 512);
+}
+
+void TestIcon::loads_as_the_window_icon()
+{
+    const QIcon icon = tovrelin::window_icon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
+    const QImage image = icon.pixmap(64, 64).toImage();
+    QCOMPARE(image.size(), QSize(64, 64));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
+    QCOMPARE(qAlpha(image.pixel(63, 63)), 255);
+}
+
+QTEST_MAIN(TestIcon)
+#include "test_icon.moc"

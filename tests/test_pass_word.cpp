@@ -1,0 +1,548 @@
+#include "pass_word.h"
+
+#include "scripted_random_source.h"
+#include "test_texts.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using tovrelin::PassWord;
+
+namespace {
+
+const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_qs;
+
+// Every request draws through this source, so a test can count requests.
+class CountingSource : public tovrelin::RandomSource
+{
+public:
+    std::vector<std::size_t> pick_positions(std::size_t pool_size, std::size_t count) override
+    {
+        ++calls;
+        return RandomSource::pick_positions(pool_size, count);
+    }
+    int calls = 0;
+};
+
+// A shown window, its controls found by name as a user would see them.
+struct Window
+{
+    Window()
+    {
+        auto owned = std::make_unique<CountingSource>();
+        source = owned.get();
+        pass_word = std::make_unique<PassWord>(std::move(owned));
+        top = pass_word->window();
+        top->show();
+        top->activateWindow();
+    }
+
+    template <typename T = QWidget> T* find(const char* name) const
+    {
+        return top->findChild<T*>(QString::fromLatin1(name));
+    }
+    QCheckBox* box(int k) const
+    {
+        return find<QCheckBox>(QByteArray("check" + QByteArray::number(k)).constData());
+    }
+    QLineEdit* output() const { return find<QLineEdit>("entry_ps"); }
+    QAbstractSpinBox* length() const { return find<QAbstractSpinBox>("sp"); }
+    QLineEdit* length_edit() const { return length()->findChild<QLineEdit*>(); }
+    QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+
+    void set_boxes(const QString& flags) const
+    {
+        for (int k = 1; k <= 4; ++k) {
+            box(k)->setChecked(flags[k - 1] == u'1');
+        }
+    }
+    QString boxes() const
+    {
+        QString flags;
+        for (int k = 1; k <= 4; ++k) {
+            flags += box(k)->isChecked() ? u'1' : u'0';
+        }
+        return flags;
+    }
+    void set_length(const QString& text) const { length_edit()->setText(text); }
+
+    void click_arrow(QStyle::SubControl arrow) const
+    {
+        QStyleOptionSpinBox option;
+        option.initFrom(length());
+        option.subControls =
+            QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        option.frame = true;
+        const QRect rect =
+            length()->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, length());
+        QTest::mouseClick(length(), Qt::LeftButton, {}, rect.center());
+    }
+
+    std::unique_ptr<PassWord> pass_word;
+    CountingSource* source = nullptr;
+    QWidget* top = nullptr;
+};
+
+// Collects what the program writes to standard output while it lives.
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        std::fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        if (pipe(fds) == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+        }
+    }
+    QByteArray finish()
+    {
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        close(fds[1]);
+        QByteArray all;
+        char chunk[256];
+        ssize_t got = 0;
+        while ((got = read(fds[0], chunk, sizeof chunk)) > 0) {
+            all.append(chunk, got);
+        }
+        close(fds[0]);
+        return all;
+    }
+
+private:
+    int saved = -1;
+    int fds[2] = {-1, -1};
+};
+
+} // namespace
+
+class TestPassWord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void start_state();
+    void placement_data();
+    void placement();
+    void placed_on_its_screen();
+    void guard_data();
+    void guard();
+    void guard_by_keyboard();
+    void requests_data();
+    void requests();
+    void events_that_make_no_request();
+    void steps_from_any_text_data();
+    void steps_from_any_text();
+    void unusable_length_leaves_field_empty();
+    void refusal_shown_in_output();
+    void copy_data();
+    void copy();
+    void copy_button_is_dead_until_first_request();
+    void generation_leaves_clipboard_alone();
+    void ok_button_writes_one_line_per_press();
+    void cancel_and_close_destroy_the_window_data();
+    void cancel_and_close_destroy_the_window();
+    void tab_order();
+    void long_texts_stand_whole();
+};
+
+void TestPassWord::start_state()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.top));
+    QCOMPARE(w.top->windowTitle(), u"Tovrelin"_qs);
+    QCOMPARE(w.top->size(), QSize(300, 329));
+    QCOMPARE(w.top->minimumSize(), QSize(300, 329));
+    QCOMPARE(w.top->maximumSize(), QSize(300, 329));
+    QVERIFY(w.top->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(w.boxes(), u"1110"_qs);
+    QCOMPARE(w.find<QLineEdit>("entry")->text(), default_special);
+    QCOMPARE(w.find<QLineEdit>("entry")->text().size(), 32);
+    QCOMPARE(w.length_edit()->text(), u"8"_qs);
+    QCOMPARE(w.output()->text(), QString());
+    QVERIFY(!w.button("btn1")->isEnabled());
+    QCOMPARE(w.source->calls, 0);
+    QVERIFY(!w.top->windowIcon().isNull());
+
+    const QList<std::pair<const char*, QString>> texts = {
+        {"check1", u"大写字母（A，B，C，...）"_qs},
+        {"check2", u"小写字母（a，b，c，...）"_qs},
+        {"check3", u"数字（1，2，3，...）"_qs},
+        {"check4", u"特殊字符"_qs},
+        {"btnp", u"生成密码"_qs},
+        {"btn1", u"复制密码"_qs},
+        {"btn2", u"确 定"_qs},
+        {"btn3", u"取 消"_qs}};
+    for (const auto& [name, text] : texts) {
+        QCOMPARE(w.find<QAbstractButton>(name)->text(), text);
+    }
+}
+
+void TestPassWord::placement_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("corner");
+
+    QTest::addRow("800 x 600") << QSize(800, 600) << QPoint(261, 5);
+    QTest::addRow("720 x 576: above the top") << QSize(720, 576) << QPoint(221, -7);
+    QTest::addRow("640 x 480: halves floor") << QSize(640, 480) << QPoint(181, -55);
+    QTest::addRow("1920 x 1080") << QSize(1920, 1080) << QPoint(821, 245);
+    QTest::addRow("tiny screen: both negative") << QSize(100, 100) << QPoint(-89, -245);
+}
+
+void TestPassWord::placement()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, corner);
+    QCOMPARE(PassWord::window_position(screen.width(), screen.height(), 300, 329), corner);
+}
+
+void TestPassWord::placed_on_its_screen()
+{
+    Window w;
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(w.top->pos(), PassWord::window_position(screen.width(), screen.height(), 300, 329));
+}
+
+void TestPassWord::guard_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("after");
+
+    // Every reachable state, every box: the box flips unless it is the last one ticked.
+    for (int state = 1; state < 16; ++state) {
+        QString before;
+        for (int k = 0; k < 4; ++k) {
+            before += (state >> (3 - k)) & 1 ? u'1' : u'0';
+        }
+        for (int k = 1; k <= 4; ++k) {
+            QString after = before;
+            if (before.count(u'1') > 1 || before[k - 1] == u'0') {
+                after[k - 1] = before[k - 1] == u'1' ? u'0' : u'1';
+            }
+            QTest::addRow("%s, box %d", qPrintable(before), k) << before << k << after;
+        }
+    }
+}
+
+void TestPassWord::guard()
+{
+    QFETCH(QString, before);
+    QFETCH(int, box);
+    QFETCH(QString, after);
+
+    Window w;
+    w.output()->setText(u"kept"_qs);
+    w.set_boxes(before);
+    QCOMPARE(w.boxes(), before); // set from code: no guard ran
+    QTest::mouseClick(w.box(box), Qt::LeftButton);
+    QCOMPARE(w.boxes(), after);
+    QCOMPARE(w.output()->text(), u"kept"_qs);
+    QVERIFY(!w.button("btn1")->isEnabled());
+    QCOMPARE(w.source->calls, 0);
+}
+
+void TestPassWord::guard_by_keyboard()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    for (int k = 1; k <= 2; ++k) {
+        w.box(k)->setFocus();
+        QTest::keyClick(w.box(k), Qt::Key_Space);
+    }
+    QCOMPARE(w.boxes(), u"0010"_qs);
+    w.box(3)->setFocus();
+    QTest::keyClick(w.box(3), Qt::Key_Space);
+    QCOMPARE(w.boxes(), u"0010"_qs);
+    // Special characters alone: the refusal comes instead of a password.
+    w.box(4)->setFocus();
+    QTest::keyClick(w.box(4), Qt::Key_Space);
+    w.box(3)->setFocus();
+    QTest::keyClick(w.box(3), Qt::Key_Space);
+    QCOMPARE(w.boxes(), u"0001"_qs);
+    w.box(4)->setFocus();
+    QTest::keyClick(w.box(4), Qt::Key_Space);
+    QCOMPARE(w.boxes(), u"0001"_qs);
+}
+
+void TestPassWord::requests_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("length_before");
+    QTest::addColumn<QString>("length_after");
+
+    QTest::addRow("generate button") << u"button"_qs << u"8"_qs << u"8"_qs;
+    QTest::addRow("up arrow") << u"up arrow"_qs << u"8"_qs << u"9"_qs;
+    QTest::addRow("down arrow") << u"down arrow"_qs << u"8"_qs << u"7"_qs;
+    QTest::addRow("up arrow at 23") << u"up arrow"_qs << u"23"_qs << u"23"_qs;
+    QTest::addRow("down arrow at 1") << u"down arrow"_qs << u"1"_qs << u"1"_qs;
+    QTest::addRow("up key") << u"up key"_qs << u"12"_qs << u"13"_qs;
+    QTest::addRow("down key at 1") << u"down key"_qs << u"1"_qs << u"1"_qs;
+    QTest::addRow("Return") << u"return"_qs << u"8"_qs << u"8"_qs;
+    QTest::addRow("Return with 40 typed") << u"return"_qs << u"40"_qs << u"40"_qs;
+    QTest::addRow("Enter on the keypad") << u"enter"_qs << u"15"_qs << u"15"_qs;
+}
+
+void TestPassWord::requests()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, length_before);
+    QFETCH(QString, length_after);
+
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    w.set_length(length_before);
+    w.output()->setText(u"typed by the user"_qs);
+    if (event == u"button") {
+        QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    } else if (event.endsWith(u"arrow")) {
+        w.click_arrow(event.startsWith(u"up") ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown);
+    } else {
+        w.length()->setFocus();
+        const QMap<QString, Qt::Key> keys = {{u"up key"_qs, Qt::Key_Up},
+                                             {u"down key"_qs, Qt::Key_Down},
+                                             {u"return"_qs, Qt::Key_Return},
+                                             {u"enter"_qs, Qt::Key_Enter}};
+        QTest::keyClick(w.length(), keys.value(event));
+    }
+
+    QCOMPARE(w.length_edit()->text(), length_after);
+    QVERIFY(w.button("btn1")->isEnabled());
+    const QString password = w.output()->text();
+    QCOMPARE(password.size(), length_after.toInt());
+    QVERIFY2(password[0].isLetter() && password[0].unicode() < 128, qPrintable(password));
+    QVERIFY(w.source->calls >= 1);
+    QCOMPARE(w.boxes(), u"1110"_qs);
+    QCOMPARE(w.find<QLineEdit>("entry")->text(), default_special);
+}
+
+void TestPassWord::events_that_make_no_request()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    QTest::mouseClick(w.box(4), Qt::LeftButton);
+    QTest::mouseClick(w.box(1), Qt::LeftButton);
+    w.length()->setFocus();
+    QTest::keyClicks(w.length(), u"abc"_qs);
+    QTest::keyClick(w.length(), Qt::Key_Backspace);
+    QTest::keyClick(w.length(), Qt::Key_Tab); // leaving the control is no request either
+    QTest::keyClicks(w.find<QLineEdit>("entry"), u"xyz"_qs);
+    QTest::keyClick(w.find<QLineEdit>("entry"), Qt::Key_Return);
+    QTest::keyClick(w.output(), Qt::Key_Return);
+    QCOMPARE(w.source->calls, 0);
+    QVERIFY(!w.button("btn1")->isEnabled());
+    QCOMPARE(w.output()->text(), QString());
+}
+
+void TestPassWord::steps_from_any_text_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("above the range, up") << u"40"_qs << u"up"_qs << u"23"_qs;
+    QTest::addRow("above the range, down") << u"40"_qs << u"down"_qs << u"23"_qs;
+    QTest::addRow("letters, up") << u"abc"_qs << u"up"_qs << u"1"_qs;
+    QTest::addRow("empty, down") << u""_qs << u"down"_qs << u"1"_qs;
+    QTest::addRow("zero, up") << u"0"_qs << u"up"_qs << u"1"_qs;
+    QTest::addRow("full-width 12, up") << u"１２"_qs << u"up"_qs << u"13"_qs;
+    QTest::addRow("spaces around, down") << u" 9 "_qs << u"down"_qs << u"8"_qs;
+}
+
+void TestPassWord::steps_from_any_text()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, arrow);
+    QFETCH(QString, shown);
+
+    Window w;
+    w.set_length(text);
+    w.click_arrow(arrow == u"up" ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown);
+    QCOMPARE(w.length_edit()->text(), shown);
+    QCOMPARE(w.output()->text().size(), shown.toInt());
+}
+
+void TestPassWord::unusable_length_leaves_field_empty()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    w.output()->setText(u"old"_qs);
+    w.length()->setFocus();
+    w.length_edit()->selectAll();
+    QTest::keyClicks(w.length(), u"abc"_qs);
+    QTest::keyClick(w.length(), Qt::Key_Return);
+    QVERIFY(w.button("btn1")->isEnabled());
+    QCOMPARE(w.output()->text(), QString());
+    QCOMPARE(w.length_edit()->text(), u"abc"_qs);
+    QCOMPARE(w.source->calls, 0);
+}
+
+void TestPassWord::refusal_shown_in_output()
+{
+    Window w;
+    w.set_boxes(u"0001"_qs);
+    QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    QCOMPARE(w.output()->text(), refusal);
+    QVERIFY(w.button("btn1")->isEnabled());
+}
+
+void TestPassWord::copy_data()
+{
+    QTest::addColumn<QString>("boxes");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("typed"); // typed into the output field after the request
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("empty field after no result") << u"1110"_qs << u"x"_qs << QString() << QString();
+    QTest::addRow("refusal text") << u"0001"_qs << u"8"_qs << QString() << refusal;
+    QTest::addRow("text typed by the user")
+        << u"1110"_qs << u"8"_qs << u"my own 密码"_qs << u"my own 密码"_qs;
+    QTest::addRow("characters beyond the BMP")
+        << u"1110"_qs << u"8"_qs << QString::fromUcs4(U"😀𝔘🀄 z") << QString::fromUcs4(U"😀𝔘🀄 z");
+}
+
+void TestPassWord::copy()
+{
+    QFETCH(QString, boxes);
+    QFETCH(QString, length);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    Window w;
+    QGuiApplication::clipboard()->setText(u"held before"_qs);
+    w.set_boxes(boxes);
+    w.set_length(length);
+    QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    if (!typed.isNull()) {
+        w.output()->setText(typed);
+    }
+    QTest::mouseClick(w.button("btn1"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QTest::mouseClick(w.button("btn1"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(w.output()->text(), expected);
+    QCOMPARE(w.boxes(), boxes);
+}
+
+void TestPassWord::copy_button_is_dead_until_first_request()
+{
+    Window w;
+    QGuiApplication::clipboard()->setText(u"held before"_qs);
+    w.output()->setText(u"typed"_qs);
+    QTest::mouseClick(w.button("btn1"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_qs);
+}
+
+void TestPassWord::generation_leaves_clipboard_alone()
+{
+    Window w;
+    QGuiApplication::clipboard()->setText(u"held before"_qs);
+    QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    QCOMPARE(w.output()->text().size(), 8);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_qs);
+}
+
+void TestPassWord::ok_button_writes_one_line_per_press()
+{
+    Window w;
+    QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    const QString password = w.output()->text();
+    QGuiApplication::clipboard()->setText(u"held before"_qs);
+    StdoutCapture capture;
+    for (int press = 0; press < 10; ++press) {
+        QTest::mouseClick(w.button("btn2"), Qt::LeftButton);
+    }
+    QCOMPARE(capture.finish(), QByteArray("self.copy_to_main\n").repeated(10));
+    QVERIFY(w.top->isVisible());
+    QCOMPARE(w.output()->text(), password);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_qs);
+    QCOMPARE(w.boxes(), u"1110"_qs);
+}
+
+void TestPassWord::cancel_and_close_destroy_the_window_data()
+{
+    QTest::addColumn<bool>("by_cancel");
+    QTest::addRow("cancel button") << true;
+    QTest::addRow("close request") << false;
+}
+
+void TestPassWord::cancel_and_close_destroy_the_window()
+{
+    QFETCH(bool, by_cancel);
+
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(w.top));
+    QSignalSpy destroyed(w.top, &QObject::destroyed);
+    if (by_cancel) {
+        QTest::mouseClick(w.button("btn3"), Qt::LeftButton);
+    } else {
+        w.top->close();
+    }
+    QVERIFY(!w.top->isVisible());
+    QTRY_COMPARE(destroyed.count(), 1);
+    QVERIFY(w.pass_word->window() == nullptr);
+}
+
+void TestPassWord::tab_order()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    const QStringList controls = {u"check1"_qs, u"check2"_qs, u"check3"_qs,   u"check4"_qs,
+                                  u"entry"_qs,  u"sp"_qs,     u"entry_ps"_qs, u"btnp"_qs,
+                                  u"btn1"_qs,   u"btn2"_qs,   u"btn3"_qs};
+    const auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        while (widget && widget->objectName().isEmpty()) {
+            widget = widget->parentWidget(); // the spin box's own line edit
+        }
+        return widget ? widget->objectName() : QString();
+    };
+    QVERIFY2(!controls.contains(focused()), qPrintable(focused()));
+
+    for (const bool copy_enabled : {false, true}) {
+        w.button("btn1")->setEnabled(copy_enabled);
+        QStringList order;
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << focused();
+        }
+        QStringList expected = controls;
+        if (!copy_enabled) {
+            expected.removeOne(u"btn1"_qs);
+        }
+        expected += expected.mid(0, 12 - expected.size());
+        QCOMPARE(order, expected);
+        w.button("btn3")->setFocus();
+    }
+}
+
+void TestPassWord::long_texts_stand_whole()
+{
+    Window w;
+    const QString special(100000, u'#');
+    w.find<QLineEdit>("entry")->setText(special);
+    QCOMPARE(w.find<QLineEdit>("entry")->text().size(), 100000);
+    w.set_length(u"100000"_qs);
+    QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    QCOMPARE(w.output()->text().size(), 100000);
+}
+
+QTEST_MAIN(TestPassWord)
+#include "test_pass_word.moc"
