@@ -78,9 +78,9 @@ QGroupBox* labelled_frame(const QString& caption, QWidget* parent)
 
 // Ridge borders 5 pixels wide; a caption sits in the top border, at the left.
 constexpr auto frame_style = R"(
-QGroupBox { border: 5px ridge #d4d4d4; margin-top: 0.6em; padding-top: 0.2em; }
-QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0 2px; }
-QFrame#from_btn { border: 5px ridge #d4d4d4; }
+QGroupBox { border: 5px ridge #b8b8b8; margin-top: 0.5em; padding-top: 0.3em; }
+QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 3px; }
+QFrame#from_btn { border: 5px ridge #b8b8b8; }
 )";
 
 } // namespace
