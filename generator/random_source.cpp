@@ -22,11 +22,6 @@ constexpr std::size_t small_count = 32;
 // proportion to the count.
 constexpr std::size_t dense_ratio = 4;
 
-// Up to this share of the pool, drawing again when a position is taken needs at most
-// ln(10)/0.9, about 2.6, draws per position, and its bit set stays in cache; beyond it the
-// shuffle's array wins despite its scattered memory accesses.
-constexpr std::size_t redraw_share_tenths = 9;
-
 // Slot stores for the partial shuffle. A slot never written holds its own index.
 // 32-bit slots halve the memory the shuffle walks through; wider pools are never dense.
 class DenseSlots
@@ -193,9 +188,13 @@ std::vector<std::size_t> RandomSource::pick_positions(std::size_t pool_size, std
     count = std::min(count, pool_size);
     std::vector<std::size_t> picked;
     picked.reserve(count);
-    if (pool_size / dense_ratio <= count && count <= pool_size / 10 * redraw_share_tenths) {
+    const bool dense = pool_size / dense_ratio <= count;
+    if (dense && count <= pool_size / 2) {
+        // Up to half the pool, drawing again costs at most ln(4), about 1.39, draws per
+        // position, and the bit set stays in cache; past that the shuffle's array is faster
+        // despite its scattered accesses (bench_generator).
         draw_until_new(*this, pool_size, count, picked);
-    } else if (pool_size / dense_ratio <= count && pool_size <= UINT32_MAX) {
+    } else if (dense && pool_size <= UINT32_MAX) {
         DenseSlots slots(pool_size);
         partial_shuffle(*this, pool_size, count, slots, picked);
     } else if (count <= small_count) {

@@ -43,7 +43,7 @@ void TestRandomness::ordered_selections_are_uniform_data()
     QTest::addColumn<int>("pool_size");
     QTest::addColumn<int>("count");
 
-    // Small enough to count every ordered selection; covers the dense and sparse stores.
+    // Small enough to count every ordered selection; covers every way of drawing.
     QTest::addRow("whole pool of 5") << 5 << 5;
     QTest::addRow("2 of 7") << 7 << 2;
     QTest::addRow("1 of 9") << 9 << 1;
@@ -89,7 +89,8 @@ void TestRandomness::every_slot_is_uniform_in_large_draws_data()
     QTest::addColumn<int>("count");
 
     QTest::addRow("40 of 300, hashed store") << 300 << 40;
-    QTest::addRow("30 of 40, dense store") << 40 << 30;
+    QTest::addRow("30 of 40, shuffled array") << 40 << 30;
+    QTest::addRow("150 of 300, drawn again when taken") << 300 << 150;
 }
 
 // Too many selections to count one by one: each slot on its own must be uniform.
