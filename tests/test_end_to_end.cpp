@@ -162,7 +162,7 @@ private:
                                       .trimmed();
             if (!found.isEmpty()) {
                 tool(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, found});
-                QTest::qWait(200);
+                QTest::qWait(500); // let a slow (sanitizer) build settle its focus
                 return found;
             }
             if (process.state() == QProcess::NotRunning) {

@@ -147,8 +147,6 @@ private slots:
     void requests_data();
     void requests();
     void events_that_make_no_request();
-    void steps_from_any_text_data();
-    void steps_from_any_text();
     void unusable_length_leaves_field_empty();
     void refusal_shown_in_output();
     void copy_data();
@@ -298,6 +296,14 @@ void TestPassWord::requests_data()
     QTest::addRow("Return") << u"return"_qs << u"8"_qs << u"8"_qs;
     QTest::addRow("Return with 40 typed") << u"return"_qs << u"40"_qs << u"40"_qs;
     QTest::addRow("Enter on the keypad") << u"enter"_qs << u"15"_qs << u"15"_qs;
+    // A step from text outside 1 to 23: a length stays within the range, anything else is 1.
+    QTest::addRow("up arrow from 40") << u"up arrow"_qs << u"40"_qs << u"23"_qs;
+    QTest::addRow("down arrow from 40") << u"down arrow"_qs << u"40"_qs << u"23"_qs;
+    QTest::addRow("up arrow from letters") << u"up arrow"_qs << u"abc"_qs << u"1"_qs;
+    QTest::addRow("down key from empty") << u"down key"_qs << u""_qs << u"1"_qs;
+    QTest::addRow("up arrow from 0") << u"up arrow"_qs << u"0"_qs << u"1"_qs;
+    QTest::addRow("up arrow from full-width 12") << u"up arrow"_qs << u"１２"_qs << u"13"_qs;
+    QTest::addRow("down key from spaced 9") << u"down key"_qs << u" 9 "_qs << u"8"_qs;
 }
 
 void TestPassWord::requests()
@@ -349,34 +355,6 @@ void TestPassWord::events_that_make_no_request()
     QCOMPARE(w.source->calls, 0);
     QVERIFY(!w.button("btn1")->isEnabled());
     QCOMPARE(w.output()->text(), QString());
-}
-
-void TestPassWord::steps_from_any_text_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("arrow");
-    QTest::addColumn<QString>("shown");
-
-    QTest::addRow("above the range, up") << u"40"_qs << u"up"_qs << u"23"_qs;
-    QTest::addRow("above the range, down") << u"40"_qs << u"down"_qs << u"23"_qs;
-    QTest::addRow("letters, up") << u"abc"_qs << u"up"_qs << u"1"_qs;
-    QTest::addRow("empty, down") << u""_qs << u"down"_qs << u"1"_qs;
-    QTest::addRow("zero, up") << u"0"_qs << u"up"_qs << u"1"_qs;
-    QTest::addRow("full-width 12, up") << u"１２"_qs << u"up"_qs << u"13"_qs;
-    QTest::addRow("spaces around, down") << u" 9 "_qs << u"down"_qs << u"8"_qs;
-}
-
-void TestPassWord::steps_from_any_text()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, arrow);
-    QFETCH(QString, shown);
-
-    Window w;
-    w.set_length(text);
-    w.click_arrow(arrow == u"up" ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown);
-    QCOMPARE(w.length_edit()->text(), shown);
-    QCOMPARE(w.output()->text().size(), shown.toInt());
 }
 
 void TestPassWord::unusable_length_leaves_field_empty()
