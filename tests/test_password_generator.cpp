@@ -1,13 +1,16 @@
+#include "length_text.h"
 #include "password_generator.h"
 
 #include "scripted_random_source.h"
 #include "test_texts.h"
 
 #include <QObject>
+#include <QRandomGenerator>
 #include <QString>
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -77,6 +80,7 @@ private slots:
     void rare_acceptance_with_long_special_text();
     void overlong_work_gives_no_result_at_once();
     void nonzero_flags_count_as_selected();
+    void arbitrary_options_give_a_consistent_result();
 };
 
 void TestPasswordGenerator::dispatch_data()
@@ -442,6 +446,63 @@ void TestPasswordGenerator::nonzero_flags_count_as_selected()
     const auto result = generator.generate(options_for(0, 0, -7, 0, default_special, u"20"_qs));
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(QString::fromStdU32String(result.text), digits);
+}
+
+// Odd flags and texts built from troublesome pieces: the generator answers every one with a
+// result that fits the request (the sanitizer build checks the memory side).
+void TestPasswordGenerator::arbitrary_options_give_a_consistent_result()
+{
+    const std::u32string pieces[] = {U"0",
+                                     U"7",
+                                     U"１",
+                                     U"_",
+                                     U"+",
+                                     U"-",
+                                     U" ",
+                                     U"\u3000",
+                                     U"a",
+                                     U"Z",
+                                     U"é",
+                                     U"😀",
+                                     U"\U0010FFFF",
+                                     U"\x110000",
+                                     U"\xD800",
+                                     U"\x7F",
+                                     U"999999999999999999999",
+                                     U"1000000"};
+    const int flag_values[] = {0, 1, -1, 2, INT_MIN, INT_MAX};
+    QRandomGenerator inputs(20261214); // fixed: the inputs repeat, the passwords do not
+    RandomSource source;
+    PasswordGenerator generator(source);
+    for (int run = 0; run < 3000; ++run) {
+        GenerationOptions options;
+        options.chVarUp = flag_values[inputs.bounded(6)];
+        options.chVarLo = flag_values[inputs.bounded(6)];
+        options.chVarUn = flag_values[inputs.bounded(6)];
+        options.chVarSp = flag_values[inputs.bounded(6)];
+        for (int i = inputs.bounded(6); i > 0; --i) {
+            options.special_text += pieces[inputs.bounded(18)];
+        }
+        for (int i = inputs.bounded(4); i > 0; --i) {
+            options.length_text += pieces[inputs.bounded(16)];
+        }
+
+        const auto result = generator.generate(options);
+        const bool letters_or_digits = options.chVarUp || options.chVarLo || options.chVarUn;
+        const auto length = tovrelin::parse_length(options.length_text);
+        const QString context = QString::number(run);
+        if (!letters_or_digits) {
+            QCOMPARE(result.kind, options.chVarSp ? ResultKind::Refusal : ResultKind::NoResult);
+        } else if (!length) {
+            QCOMPARE(result.kind, ResultKind::NoResult);
+        } else if (result.kind == ResultKind::Password) {
+            QVERIFY2(result.text.size() == *length, qPrintable(context));
+        } else {
+            // Only a row-15 request whose special text holds all ten digits may come back empty,
+            // and these special texts are too short for that.
+            QVERIFY2(false, qPrintable(context));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPasswordGenerator)
