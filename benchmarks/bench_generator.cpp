@@ -22,7 +22,7 @@ void run_requests(benchmark::State& state, const GenerationOptions& options)
     }
 }
 
-// What the window asks for at start-up: row 8, length 8.
+// What the window asks for at start-up: uppercase, lowercase and digits, length 8.
 void start_up_request(benchmark::State& state)
 {
     run_requests(state, {1, 1, 1, 0, default_special, U"8"});
@@ -33,7 +33,7 @@ void all_classes_length_1000000(benchmark::State& state)
     run_requests(state, {1, 1, 1, 1, default_special, U"1000000"});
 }
 
-// Row 7 with 100,000 special characters and no letter among them: about 3,800 attempts.
+// Uppercase and 100,000 special characters, no letter among them: about 3,800 attempts.
 void rare_letters_in_long_special_text(benchmark::State& state)
 {
     run_requests(state, {1, 0, 0, 1, std::u32string(100000, U'#'), U"8"});
