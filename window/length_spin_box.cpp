@@ -1,8 +1,8 @@
 #include "length_spin_box.h"
 
+#include "char_width.h"
 #include "length_text.h"
 
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -43,10 +43,7 @@ void LengthSpinBox::stepBy(int steps)
 QSize LengthSpinBox::sizeHint() const
 {
     ensurePolished();
-    // Tk measures a character as the width of the digit zero.
-    const QFontMetrics metrics(font());
-    const QSize text(metrics.horizontalAdvance(u'0') * width_in_chars + 2,
-                     lineEdit()->sizeHint().height());
+    const QSize text(chars_wide(this, width_in_chars) + 2, lineEdit()->sizeHint().height());
     QStyleOptionSpinBox option;
     initStyleOption(&option);
     return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);

@@ -1,5 +1,6 @@
 #include "pass_word.h"
 
+#include "char_width.h"
 #include "length_spin_box.h"
 #include "text_field.h"
 #include "window_icon.h"
@@ -10,7 +11,6 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFont>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace tovrelin {
@@ -61,12 +62,6 @@ void set_text_colour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor 
 void pad_inside(QWidget* widget, int pad)
 {
     widget->setMinimumHeight(widget->sizeHint().height() + 2 * pad);
-}
-
-// Width of n characters, Tk's way: n times the width of the digit zero.
-int chars_wide(const QWidget* widget, int n)
-{
-    return QFontMetrics(widget->font()).horizontalAdvance(u'0') * n;
 }
 
 QGroupBox* labelled_frame(const QString& caption, QWidget* parent)
@@ -219,16 +214,11 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     random_wd->installEventFilter(this);
 
     // Tab runs through the options group first, the length control included.
-    QWidget::setTabOrder(check1, check2);
-    QWidget::setTabOrder(check2, check3);
-    QWidget::setTabOrder(check3, check4);
-    QWidget::setTabOrder(check4, entry);
-    QWidget::setTabOrder(entry, sp);
-    QWidget::setTabOrder(sp, entry_ps);
-    QWidget::setTabOrder(entry_ps, btnp);
-    QWidget::setTabOrder(btnp, btn1);
-    QWidget::setTabOrder(btn1, btn2);
-    QWidget::setTabOrder(btn2, btn3);
+    QWidget* const tab_order[] = {check1,   check2, check3, check4, entry, sp,
+                                  entry_ps, btnp,   btn1,   btn2,   btn3};
+    for (std::size_t i = 1; i < std::size(tab_order); ++i) {
+        QWidget::setTabOrder(tab_order[i - 1], tab_order[i]);
+    }
     // The window itself holds the focus at first, so that no control has it.
     random_wd->setFocus();
 }

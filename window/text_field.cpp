@@ -1,6 +1,7 @@
 #include "text_field.h"
 
-#include <QFontMetrics>
+#include "char_width.h"
+
 #include <QMargins>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -19,11 +20,8 @@ TextField::TextField(int width_in_chars, QWidget* parent)
 QSize TextField::sizeHint() const
 {
     ensurePolished();
-    // Tk measures a character as the width of the digit zero.
-    const QFontMetrics metrics(font());
     const QMargins margins = textMargins();
-    const int text_width =
-        metrics.horizontalAdvance(u'0') * width_in_chars + 4 + margins.left() + margins.right();
+    const int text_width = chars_wide(this, width_in_chars) + 4 + margins.left() + margins.right();
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QSize framed =
