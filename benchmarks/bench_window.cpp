@@ -1,4 +1,4 @@
-#include "pass_word.h"
+#include "window/pass_word.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "random_source.h"
+#include "generator/random_source.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,6 +1,6 @@
 // Drives the built program on a real X server as a person would: keyboard through xdotool,
 // results through the clipboard (xclip) and the window's properties (xprop, xwininfo).
-#include "pass_word.h"
+#include "window/pass_word.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +12,11 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_qs;
+const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_s;
 
 // Output of a helper tool; fails the test if the tool cannot run.
 QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr)
@@ -34,7 +36,7 @@ QString tool(const QString& program, const QStringList& arguments, int* exit_cod
 
 void keys(const QStringList& names)
 {
-    tool(u"xdotool"_qs, QStringList{u"key"_qs, u"--delay"_qs, u"30"_qs} + names);
+    tool(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + names);
 }
 
 QStringList repeated(const QString& key, int times)
@@ -48,13 +50,13 @@ QStringList repeated(const QString& key, int times)
 
 QString clipboard()
 {
-    return tool(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-o"_qs});
+    return tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s});
 }
 
 void set_clipboard(const QString& text)
 {
     QProcess xclip;
-    xclip.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-i"_qs});
+    xclip.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-i"_s});
     xclip.write(text.toUtf8());
     xclip.closeWriteChannel();
     xclip.waitForFinished(5000);
@@ -67,19 +69,19 @@ public:
     explicit App(bool unprivileged = false)
     {
         work.setAutoRemove(true);
-        QFile existing(work.filePath(u"notes.txt"_qs));
+        QFile existing(work.filePath(u"notes.txt"_s));
         existing.open(QIODevice::WriteOnly);
         existing.write("kept as it is\n");
         existing.close();
-        QDir(scratch.path()).mkdir(u"tmp"_qs);
-        QDir(scratch.path()).mkdir(u"runtime"_qs);
-        QFile::setPermissions(scratch.filePath(u"runtime"_qs),
+        QDir(scratch.path()).mkdir(u"tmp"_s);
+        QDir(scratch.path()).mkdir(u"runtime"_s);
+        QFile::setPermissions(scratch.filePath(u"runtime"_s),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(u"QT_QPA_PLATFORM"_qs);
-        environment.insert(u"TMPDIR"_qs, temp_dir());
-        environment.insert(u"XDG_RUNTIME_DIR"_qs, scratch.filePath(u"runtime"_qs));
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        environment.insert(u"TMPDIR"_s, temp_dir());
+        environment.insert(u"XDG_RUNTIME_DIR"_s, scratch.filePath(u"runtime"_s));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(work.path());
 
@@ -87,8 +89,8 @@ public:
         QStringList arguments;
         if (unprivileged) {
             // As root, a folder's permissions stop nothing: run as nobody in a folder of root's.
-            for (const QString& dir : {temp_dir(), scratch.filePath(u"runtime"_qs)}) {
-                tool(u"chown"_qs, {u"65534:65534"_qs, dir});
+            for (const QString& dir : {temp_dir(), scratch.filePath(u"runtime"_s)}) {
+                tool(u"chown"_s, {u"65534:65534"_s, dir});
             }
             QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::ExeOwner |
                                                    QFile::ReadOther | QFile::ExeOther |
@@ -96,8 +98,8 @@ public:
             QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                       QFile::ExeOwner | QFile::ReadOther |
                                                       QFile::ExeOther);
-            arguments = {u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs, program};
-            program = u"setpriv"_qs;
+            arguments = {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, program};
+            program = u"setpriv"_s;
         }
         before = listing();
         process.start(program, arguments);
@@ -113,7 +115,7 @@ public:
         QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    QString temp_dir() const { return scratch.filePath(u"tmp"_qs); }
+    QString temp_dir() const { return scratch.filePath(u"tmp"_s); }
 
     QString listing() const
     {
@@ -134,7 +136,7 @@ public:
 
     QString property(const QString& name) const
     {
-        return tool(u"xprop"_qs, {u"-id"_qs, window, name});
+        return tool(u"xprop"_s, {u"-id"_s, window, name});
     }
 
     bool finished(int* exit_code)
@@ -156,12 +158,12 @@ private:
     QString wait_for_window()
     {
         for (int i = 0; i < 200; ++i) {
-            const QString found = tool(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs,
-                                                       u"--name"_qs, u"^Tovrelin$"_qs})
+            const QString found = tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s,
+                                                       u"--name"_s, u"^Tovrelin$"_s})
                                       .section(u'\n', 0, 0)
                                       .trimmed();
             if (!found.isEmpty()) {
-                tool(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, found});
+                tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, found});
                 QTest::qWait(500); // let a slow (sanitizer) build settle its focus
                 return found;
             }
@@ -203,32 +205,32 @@ void TestEndToEnd::window_as_the_window_system_sees_it()
 {
     App app;
     QVERIFY(!app.window.isEmpty());
-    QVERIFY(app.property(u"WM_NAME"_qs).contains(u"\"Tovrelin\""_qs));
-    QVERIFY(app.property(u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_ABOVE"_qs));
-    const QString hints = app.property(u"WM_NORMAL_HINTS"_qs);
-    QVERIFY2(hints.contains(u"minimum size: 300 by 329"_qs), qPrintable(hints));
-    QVERIFY2(hints.contains(u"maximum size: 300 by 329"_qs), qPrintable(hints));
+    QVERIFY(app.property(u"WM_NAME"_s).contains(u"\"Tovrelin\""_s));
+    QVERIFY(app.property(u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_ABOVE"_s));
+    const QString hints = app.property(u"WM_NORMAL_HINTS"_s);
+    QVERIFY2(hints.contains(u"minimum size: 300 by 329"_s), qPrintable(hints));
+    QVERIFY2(hints.contains(u"maximum size: 300 by 329"_s), qPrintable(hints));
 
-    const QString info = tool(u"xwininfo"_qs, {u"-id"_qs, app.window});
+    const QString info = tool(u"xwininfo"_s, {u"-id"_s, app.window});
     const auto number = [&info](const QString& label) {
-        return QRegularExpression(label + u":\\s+(-?\\d+)"_qs).match(info).captured(1).toInt();
+        return QRegularExpression(label + u":\\s+(-?\\d+)"_s).match(info).captured(1).toInt();
     };
-    QCOMPARE(number(u"Width"_qs), 300);
-    QCOMPARE(number(u"Height"_qs), 329);
+    QCOMPARE(number(u"Width"_s), 300);
+    QCOMPARE(number(u"Height"_s), 329);
 
-    const QString root = tool(u"xwininfo"_qs, {u"-root"_qs});
+    const QString root = tool(u"xwininfo"_s, {u"-root"_s});
     const auto root_number = [&root](const QString& label) {
-        return QRegularExpression(label + u":\\s+(\\d+)"_qs).match(root).captured(1).toInt();
+        return QRegularExpression(label + u":\\s+(\\d+)"_s).match(root).captured(1).toInt();
     };
     const QPoint expected = tovrelin::PassWord::window_position(
-        root_number(u"Width"_qs), root_number(u"Height"_qs), 300, 329);
+        root_number(u"Width"_s), root_number(u"Height"_s), 300, 329);
     // The corner is that of the frame that the window manager puts around the window.
-    const QPoint frame(number(u"Absolute upper-left X"_qs) - number(u"Relative upper-left X"_qs),
-                       number(u"Absolute upper-left Y"_qs) - number(u"Relative upper-left Y"_qs));
+    const QPoint frame(number(u"Absolute upper-left X"_s) - number(u"Relative upper-left X"_s),
+                       number(u"Absolute upper-left Y"_s) - number(u"Relative upper-left Y"_s));
     QCOMPARE(frame, expected);
 
-    const QStringList icon = app.property(u"_NET_WM_ICON"_qs).split(u'\n');
-    QVERIFY2(icon.value(0).contains(u"Icon (64 x 64)"_qs), qPrintable(icon.value(0)));
+    const QStringList icon = app.property(u"_NET_WM_ICON"_s).split(u'\n');
+    QVERIFY2(icon.value(0).contains(u"Icon (64 x 64)"_s), qPrintable(icon.value(0)));
 
     // Shown, and still nothing written anywhere.
     QCOMPARE(app.listing(), app.before);
@@ -240,13 +242,13 @@ void TestEndToEnd::password_by_keyboard()
     App app;
     QVERIFY(!app.window.isEmpty());
     // No control has the focus at first: six presses of Tab reach the length control.
-    keys(repeated(u"Tab"_qs, 6) + QStringList{u"ctrl+a"_qs, u"1"_qs, u"2"_qs, u"Return"_qs});
-    keys(repeated(u"Tab"_qs, 3) + QStringList{u"space"_qs});
+    keys(repeated(u"Tab"_s, 6) + QStringList{u"ctrl+a"_s, u"1"_s, u"2"_s, u"Return"_s});
+    keys(repeated(u"Tab"_s, 3) + QStringList{u"space"_s});
     QString password;
     QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()).size() == 12, 5000);
-    QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{11}$"_qs).match(password).hasMatch(),
+    QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{11}$"_s).match(password).hasMatch(),
              qPrintable(password));
-    keys({u"Tab"_qs, u"Tab"_qs, u"space"_qs}); // cancel
+    keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -258,12 +260,12 @@ void TestEndToEnd::letters_as_length_give_an_empty_field()
 {
     App app;
     QVERIFY(!app.window.isEmpty());
-    set_clipboard(u"held before"_qs);
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_qs, 5000);
-    keys(repeated(u"Tab"_qs, 6) +
-         QStringList{u"ctrl+a"_qs, u"a"_qs, u"b"_qs, u"c"_qs, u"Return"_qs});
+    set_clipboard(u"held before"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
+    keys(repeated(u"Tab"_s, 6) +
+         QStringList{u"ctrl+a"_s, u"a"_s, u"b"_s, u"c"_s, u"Return"_s});
     // The request enabled the copy button although it made no password; the copy empties.
-    keys({u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"space"_qs});
+    keys({u"Tab"_s, u"Tab"_s, u"Tab"_s, u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), QString(), 5000);
 }
 
@@ -272,11 +274,11 @@ void TestEndToEnd::special_characters_alone_give_the_refusal()
     App app;
     QVERIFY(!app.window.isEmpty());
     // Tick special characters, then untick the three others.
-    keys(repeated(u"Tab"_qs, 4) + QStringList{u"space"_qs} + repeated(u"shift+Tab"_qs, 3));
-    keys({u"space"_qs, u"Tab"_qs, u"space"_qs, u"Tab"_qs, u"space"_qs});
+    keys(repeated(u"Tab"_s, 4) + QStringList{u"space"_s} + repeated(u"shift+Tab"_s, 3));
+    keys({u"space"_s, u"Tab"_s, u"space"_s, u"Tab"_s, u"space"_s});
     // The last box refuses to be unticked; then Return in the length control.
-    keys({u"Tab"_qs, u"space"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs});
-    keys(repeated(u"Tab"_qs, 3) + QStringList{u"space"_qs});
+    keys({u"Tab"_s, u"space"_s, u"Tab"_s, u"Tab"_s, u"Return"_s});
+    keys(repeated(u"Tab"_s, 3) + QStringList{u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), refusal, 5000);
 }
 
@@ -285,10 +287,10 @@ void TestEndToEnd::ok_writes_its_line_and_cancel_ends_the_program()
     App app;
     QVERIFY(!app.window.isEmpty());
     // With the copy button still disabled, the ninth control is the OK button.
-    keys(repeated(u"Tab"_qs, 9) + QStringList{u"space"_qs, u"space"_qs});
+    keys(repeated(u"Tab"_s, 9) + QStringList{u"space"_s, u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(app.process.peek(1000),
                               QByteArray("self.copy_to_main\nself.copy_to_main\n"), 5000);
-    keys({u"Tab"_qs, u"space"_qs});
+    keys({u"Tab"_s, u"space"_s});
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -301,7 +303,7 @@ void TestEndToEnd::window_manager_close_ends_the_program()
 {
     App app;
     QVERIFY(!app.window.isEmpty());
-    keys({u"alt+F4"_qs});
+    keys({u"alt+F4"_s});
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -316,11 +318,11 @@ void TestEndToEnd::unwritable_working_directory()
     }
     App app(true);
     QVERIFY(!app.window.isEmpty());
-    QFile status(u"/proc/%1/status"_qs.arg(app.process.processId()));
+    QFile status(u"/proc/%1/status"_s.arg(app.process.processId()));
     QVERIFY(status.open(QIODevice::ReadOnly));
     QVERIFY(
-        QString::fromLatin1(status.readAll()).contains(QRegularExpression(u"Uid:\\s+65534\\s"_qs)));
-    QVERIFY(app.property(u"_NET_WM_ICON"_qs).contains(u"Icon (64 x 64)"_qs));
+        QString::fromLatin1(status.readAll()).contains(QRegularExpression(u"Uid:\\s+65534\\s"_s)));
+    QVERIFY(app.property(u"_NET_WM_ICON"_s).contains(u"Icon (64 x 64)"_s));
     QCOMPARE(app.listing(), app.before);
     QCOMPARE(app.temp_files(), QStringList());
 }

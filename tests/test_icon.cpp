@@ -1,5 +1,5 @@
-#include "icon.h"
-#include "window_icon.h"
+#include "icon/icon.h"
+#include "icon/window_icon.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

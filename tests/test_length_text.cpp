@@ -1,8 +1,10 @@
-#include "length_text.h"
+#include "generator/length_text.h"
 
 #include <QObject>
 #include <QString>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 using tovrelin::parse_length;
 
@@ -20,53 +22,53 @@ void TestLengthText::reads_lengths_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qlonglong>("length"); // 0: not a usable length
 
-    QTest::addRow("plain") << u"12"_qs << 12LL;
-    QTest::addRow("spaces around") << u"  12  "_qs << 12LL;
-    QTest::addRow("tabs and newlines around") << u"\t12\n"_qs << 12LL;
-    QTest::addRow("ideographic space") << u"\u300012\u3000"_qs << 12LL;
-    QTest::addRow("no-break space") << u"\u00A012\u00A0"_qs << 12LL;
-    QTest::addRow("line separator and NEL") << u"\u202812\u0085"_qs << 12LL;
-    QTest::addRow("plus sign") << u"+12"_qs << 12LL;
-    QTest::addRow("leading zero") << u"012"_qs << 12LL;
-    QTest::addRow("many leading zeros") << u"0000000000000000000000000012"_qs << 12LL;
-    QTest::addRow("underscore between digits") << u"1_2"_qs << 12LL;
-    QTest::addRow("full-width digits") << u"１２"_qs << 12LL;
-    QTest::addRow("Arabic-Indic digits") << u"\u0661\u0662"_qs << 12LL;
-    QTest::addRow("Devanagari digits") << u"\u0967\u0968"_qs << 12LL;
+    QTest::addRow("plain") << u"12"_s << 12LL;
+    QTest::addRow("spaces around") << u"  12  "_s << 12LL;
+    QTest::addRow("tabs and newlines around") << u"\t12\n"_s << 12LL;
+    QTest::addRow("ideographic space") << u"\u300012\u3000"_s << 12LL;
+    QTest::addRow("no-break space") << u"\u00A012\u00A0"_s << 12LL;
+    QTest::addRow("line separator and NEL") << u"\u202812\u0085"_s << 12LL;
+    QTest::addRow("plus sign") << u"+12"_s << 12LL;
+    QTest::addRow("leading zero") << u"012"_s << 12LL;
+    QTest::addRow("many leading zeros") << u"0000000000000000000000000012"_s << 12LL;
+    QTest::addRow("underscore between digits") << u"1_2"_s << 12LL;
+    QTest::addRow("full-width digits") << u"１２"_s << 12LL;
+    QTest::addRow("Arabic-Indic digits") << u"\u0661\u0662"_s << 12LL;
+    QTest::addRow("Devanagari digits") << u"\u0967\u0968"_s << 12LL;
     QTest::addRow("mathematical bold digits") << QString::fromUcs4(U"\U0001D7CF\U0001D7D0") << 12LL;
-    QTest::addRow("mixed scripts") << u"1２"_qs << 12LL;
-    QTest::addRow("one") << u"1"_qs << 1LL;
-    QTest::addRow("upper bound") << u"1000000"_qs << 1000000LL;
-    QTest::addRow("upper bound with underscores") << u"1_000_000"_qs << 1000000LL;
+    QTest::addRow("mixed scripts") << u"1２"_s << 12LL;
+    QTest::addRow("one") << u"1"_s << 1LL;
+    QTest::addRow("upper bound") << u"1000000"_s << 1000000LL;
+    QTest::addRow("upper bound with underscores") << u"1_000_000"_s << 1000000LL;
 
-    QTest::addRow("empty") << u""_qs << 0LL;
-    QTest::addRow("only spaces") << u"   "_qs << 0LL;
-    QTest::addRow("zero") << u"0"_qs << 0LL;
-    QTest::addRow("minus zero") << u"-0"_qs << 0LL;
-    QTest::addRow("negative") << u"-3"_qs << 0LL;
-    QTest::addRow("above the bound") << u"1000001"_qs << 0LL;
-    QTest::addRow("beyond 64 bits") << u"99999999999999999999999999"_qs << 0LL;
-    QTest::addRow("decimal point") << u"1.5"_qs << 0LL;
-    QTest::addRow("trailing point") << u"12."_qs << 0LL;
-    QTest::addRow("exponent") << u"1e2"_qs << 0LL;
-    QTest::addRow("hexadecimal") << u"0x10"_qs << 0LL;
-    QTest::addRow("letters") << u"abc"_qs << 0LL;
-    QTest::addRow("number then letters") << u"12abc"_qs << 0LL;
-    QTest::addRow("space after sign") << u"+ 12"_qs << 0LL;
-    QTest::addRow("space inside") << u"1 2"_qs << 0LL;
-    QTest::addRow("two signs") << u"++12"_qs << 0LL;
-    QTest::addRow("sign alone") << u"+"_qs << 0LL;
-    QTest::addRow("full-width plus") << u"＋12"_qs << 0LL;
-    QTest::addRow("minus sign U+2212") << u"\u221212"_qs << 0LL;
-    QTest::addRow("doubled underscore") << u"1__2"_qs << 0LL;
-    QTest::addRow("leading underscore") << u"_12"_qs << 0LL;
-    QTest::addRow("trailing underscore") << u"12_"_qs << 0LL;
-    QTest::addRow("underscore after sign") << u"+_12"_qs << 0LL;
-    QTest::addRow("superscript two is no decimal digit") << u"1\u00B2"_qs << 0LL;
-    QTest::addRow("circled digit is no decimal digit") << u"\u2460"_qs << 0LL;
-    QTest::addRow("Chinese numeral") << u"十二"_qs << 0LL;
-    QTest::addRow("zero-width space is no white space") << u"\u200B12"_qs << 0LL;
-    QTest::addRow("information separator is no white space") << u"\u001C12"_qs << 0LL;
+    QTest::addRow("empty") << u""_s << 0LL;
+    QTest::addRow("only spaces") << u"   "_s << 0LL;
+    QTest::addRow("zero") << u"0"_s << 0LL;
+    QTest::addRow("minus zero") << u"-0"_s << 0LL;
+    QTest::addRow("negative") << u"-3"_s << 0LL;
+    QTest::addRow("above the bound") << u"1000001"_s << 0LL;
+    QTest::addRow("beyond 64 bits") << u"99999999999999999999999999"_s << 0LL;
+    QTest::addRow("decimal point") << u"1.5"_s << 0LL;
+    QTest::addRow("trailing point") << u"12."_s << 0LL;
+    QTest::addRow("exponent") << u"1e2"_s << 0LL;
+    QTest::addRow("hexadecimal") << u"0x10"_s << 0LL;
+    QTest::addRow("letters") << u"abc"_s << 0LL;
+    QTest::addRow("number then letters") << u"12abc"_s << 0LL;
+    QTest::addRow("space after sign") << u"+ 12"_s << 0LL;
+    QTest::addRow("space inside") << u"1 2"_s << 0LL;
+    QTest::addRow("two signs") << u"++12"_s << 0LL;
+    QTest::addRow("sign alone") << u"+"_s << 0LL;
+    QTest::addRow("full-width plus") << u"＋12"_s << 0LL;
+    QTest::addRow("minus sign U+2212") << u"\u221212"_s << 0LL;
+    QTest::addRow("doubled underscore") << u"1__2"_s << 0LL;
+    QTest::addRow("leading underscore") << u"_12"_s << 0LL;
+    QTest::addRow("trailing underscore") << u"12_"_s << 0LL;
+    QTest::addRow("underscore after sign") << u"+_12"_s << 0LL;
+    QTest::addRow("superscript two is no decimal digit") << u"1\u00B2"_s << 0LL;
+    QTest::addRow("circled digit is no decimal digit") << u"\u2460"_s << 0LL;
+    QTest::addRow("Chinese numeral") << u"十二"_s << 0LL;
+    QTest::addRow("zero-width space is no white space") << u"\u200B12"_s << 0LL;
+    QTest::addRow("information separator is no white space") << u"\u001C12"_s << 0LL;
 }
 
 void TestLengthText::reads_lengths()

@@ -1,4 +1,4 @@
-#include "pass_word.h"
+#include "window/pass_word.h"
 
 #include "scripted_random_source.h"
 #include "test_texts.h"
@@ -19,11 +19,13 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using tovrelin::PassWord;
 
 namespace {
 
-const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_qs;
+const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_s;
 
 // Every request draws through this source, so a test can count requests.
 class CountingSource : public tovrelin::RandomSource
@@ -164,29 +166,29 @@ void TestPassWord::start_state()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(w.top));
-    QCOMPARE(w.top->windowTitle(), u"Tovrelin"_qs);
+    QCOMPARE(w.top->windowTitle(), u"Tovrelin"_s);
     QCOMPARE(w.top->size(), QSize(300, 329));
     QCOMPARE(w.top->minimumSize(), QSize(300, 329));
     QCOMPARE(w.top->maximumSize(), QSize(300, 329));
     QVERIFY(w.top->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(w.boxes(), u"1110"_qs);
+    QCOMPARE(w.boxes(), u"1110"_s);
     QCOMPARE(w.find<QLineEdit>("entry")->text(), default_special);
     QCOMPARE(w.find<QLineEdit>("entry")->text().size(), 32);
-    QCOMPARE(w.length_edit()->text(), u"8"_qs);
+    QCOMPARE(w.length_edit()->text(), u"8"_s);
     QCOMPARE(w.output()->text(), QString());
     QVERIFY(!w.button("btn1")->isEnabled());
     QCOMPARE(w.source->calls, 0);
     QVERIFY(!w.top->windowIcon().isNull());
 
     const QList<std::pair<const char*, QString>> texts = {
-        {"check1", u"大写字母（A，B，C，...）"_qs},
-        {"check2", u"小写字母（a，b，c，...）"_qs},
-        {"check3", u"数字（1，2，3，...）"_qs},
-        {"check4", u"特殊字符"_qs},
-        {"btnp", u"生成密码"_qs},
-        {"btn1", u"复制密码"_qs},
-        {"btn2", u"确 定"_qs},
-        {"btn3", u"取 消"_qs}};
+        {"check1", u"大写字母（A，B，C，...）"_s},
+        {"check2", u"小写字母（a，b，c，...）"_s},
+        {"check3", u"数字（1，2，3，...）"_s},
+        {"check4", u"特殊字符"_s},
+        {"btnp", u"生成密码"_s},
+        {"btn1", u"复制密码"_s},
+        {"btn2", u"确 定"_s},
+        {"btn3", u"取 消"_s}};
     for (const auto& [name, text] : texts) {
         QCOMPARE(w.find<QAbstractButton>(name)->text(), text);
     }
@@ -247,12 +249,12 @@ void TestPassWord::guard()
     QFETCH(QString, after);
 
     Window w;
-    w.output()->setText(u"kept"_qs);
+    w.output()->setText(u"kept"_s);
     w.set_boxes(before);
     QCOMPARE(w.boxes(), before); // set from code: no guard ran
     QTest::mouseClick(w.box(box), Qt::LeftButton);
     QCOMPARE(w.boxes(), after);
-    QCOMPARE(w.output()->text(), u"kept"_qs);
+    QCOMPARE(w.output()->text(), u"kept"_s);
     QVERIFY(!w.button("btn1")->isEnabled());
     QCOMPARE(w.source->calls, 0);
 }
@@ -265,19 +267,19 @@ void TestPassWord::guard_by_keyboard()
         w.box(k)->setFocus();
         QTest::keyClick(w.box(k), Qt::Key_Space);
     }
-    QCOMPARE(w.boxes(), u"0010"_qs);
+    QCOMPARE(w.boxes(), u"0010"_s);
     w.box(3)->setFocus();
     QTest::keyClick(w.box(3), Qt::Key_Space);
-    QCOMPARE(w.boxes(), u"0010"_qs);
+    QCOMPARE(w.boxes(), u"0010"_s);
     // Special characters alone: the refusal comes instead of a password.
     w.box(4)->setFocus();
     QTest::keyClick(w.box(4), Qt::Key_Space);
     w.box(3)->setFocus();
     QTest::keyClick(w.box(3), Qt::Key_Space);
-    QCOMPARE(w.boxes(), u"0001"_qs);
+    QCOMPARE(w.boxes(), u"0001"_s);
     w.box(4)->setFocus();
     QTest::keyClick(w.box(4), Qt::Key_Space);
-    QCOMPARE(w.boxes(), u"0001"_qs);
+    QCOMPARE(w.boxes(), u"0001"_s);
 }
 
 void TestPassWord::requests_data()
@@ -286,24 +288,24 @@ void TestPassWord::requests_data()
     QTest::addColumn<QString>("length_before");
     QTest::addColumn<QString>("length_after");
 
-    QTest::addRow("generate button") << u"button"_qs << u"8"_qs << u"8"_qs;
-    QTest::addRow("up arrow") << u"up arrow"_qs << u"8"_qs << u"9"_qs;
-    QTest::addRow("down arrow") << u"down arrow"_qs << u"8"_qs << u"7"_qs;
-    QTest::addRow("up arrow at 23") << u"up arrow"_qs << u"23"_qs << u"23"_qs;
-    QTest::addRow("down arrow at 1") << u"down arrow"_qs << u"1"_qs << u"1"_qs;
-    QTest::addRow("up key") << u"up key"_qs << u"12"_qs << u"13"_qs;
-    QTest::addRow("down key at 1") << u"down key"_qs << u"1"_qs << u"1"_qs;
-    QTest::addRow("Return") << u"return"_qs << u"8"_qs << u"8"_qs;
-    QTest::addRow("Return with 40 typed") << u"return"_qs << u"40"_qs << u"40"_qs;
-    QTest::addRow("Enter on the keypad") << u"enter"_qs << u"15"_qs << u"15"_qs;
+    QTest::addRow("generate button") << u"button"_s << u"8"_s << u"8"_s;
+    QTest::addRow("up arrow") << u"up arrow"_s << u"8"_s << u"9"_s;
+    QTest::addRow("down arrow") << u"down arrow"_s << u"8"_s << u"7"_s;
+    QTest::addRow("up arrow at 23") << u"up arrow"_s << u"23"_s << u"23"_s;
+    QTest::addRow("down arrow at 1") << u"down arrow"_s << u"1"_s << u"1"_s;
+    QTest::addRow("up key") << u"up key"_s << u"12"_s << u"13"_s;
+    QTest::addRow("down key at 1") << u"down key"_s << u"1"_s << u"1"_s;
+    QTest::addRow("Return") << u"return"_s << u"8"_s << u"8"_s;
+    QTest::addRow("Return with 40 typed") << u"return"_s << u"40"_s << u"40"_s;
+    QTest::addRow("Enter on the keypad") << u"enter"_s << u"15"_s << u"15"_s;
     // A step from text outside 1 to 23: a length stays within the range, anything else is 1.
-    QTest::addRow("up arrow from 40") << u"up arrow"_qs << u"40"_qs << u"23"_qs;
-    QTest::addRow("down arrow from 40") << u"down arrow"_qs << u"40"_qs << u"23"_qs;
-    QTest::addRow("up arrow from letters") << u"up arrow"_qs << u"abc"_qs << u"1"_qs;
-    QTest::addRow("down key from empty") << u"down key"_qs << u""_qs << u"1"_qs;
-    QTest::addRow("up arrow from 0") << u"up arrow"_qs << u"0"_qs << u"1"_qs;
-    QTest::addRow("up arrow from full-width 12") << u"up arrow"_qs << u"１２"_qs << u"13"_qs;
-    QTest::addRow("down key from spaced 9") << u"down key"_qs << u" 9 "_qs << u"8"_qs;
+    QTest::addRow("up arrow from 40") << u"up arrow"_s << u"40"_s << u"23"_s;
+    QTest::addRow("down arrow from 40") << u"down arrow"_s << u"40"_s << u"23"_s;
+    QTest::addRow("up arrow from letters") << u"up arrow"_s << u"abc"_s << u"1"_s;
+    QTest::addRow("down key from empty") << u"down key"_s << u""_s << u"1"_s;
+    QTest::addRow("up arrow from 0") << u"up arrow"_s << u"0"_s << u"1"_s;
+    QTest::addRow("up arrow from full-width 12") << u"up arrow"_s << u"１２"_s << u"13"_s;
+    QTest::addRow("down key from spaced 9") << u"down key"_s << u" 9 "_s << u"8"_s;
 }
 
 void TestPassWord::requests()
@@ -315,17 +317,17 @@ void TestPassWord::requests()
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
     w.set_length(length_before);
-    w.output()->setText(u"typed by the user"_qs);
+    w.output()->setText(u"typed by the user"_s);
     if (event == u"button") {
         QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
     } else if (event.endsWith(u"arrow")) {
         w.click_arrow(event.startsWith(u"up") ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown);
     } else {
         w.length()->setFocus();
-        const QMap<QString, Qt::Key> keys = {{u"up key"_qs, Qt::Key_Up},
-                                             {u"down key"_qs, Qt::Key_Down},
-                                             {u"return"_qs, Qt::Key_Return},
-                                             {u"enter"_qs, Qt::Key_Enter}};
+        const QMap<QString, Qt::Key> keys = {{u"up key"_s, Qt::Key_Up},
+                                             {u"down key"_s, Qt::Key_Down},
+                                             {u"return"_s, Qt::Key_Return},
+                                             {u"enter"_s, Qt::Key_Enter}};
         QTest::keyClick(w.length(), keys.value(event));
     }
 
@@ -335,7 +337,7 @@ void TestPassWord::requests()
     QCOMPARE(password.size(), length_after.toInt());
     QVERIFY2(password[0].isLetter() && password[0].unicode() < 128, qPrintable(password));
     QVERIFY(w.source->calls >= 1);
-    QCOMPARE(w.boxes(), u"1110"_qs);
+    QCOMPARE(w.boxes(), u"1110"_s);
     QCOMPARE(w.find<QLineEdit>("entry")->text(), default_special);
 }
 
@@ -346,10 +348,10 @@ void TestPassWord::events_that_make_no_request()
     QTest::mouseClick(w.box(4), Qt::LeftButton);
     QTest::mouseClick(w.box(1), Qt::LeftButton);
     w.length()->setFocus();
-    QTest::keyClicks(w.length(), u"abc"_qs);
+    QTest::keyClicks(w.length(), u"abc"_s);
     QTest::keyClick(w.length(), Qt::Key_Backspace);
     QTest::keyClick(w.length(), Qt::Key_Tab); // leaving the control is no request either
-    QTest::keyClicks(w.find<QLineEdit>("entry"), u"xyz"_qs);
+    QTest::keyClicks(w.find<QLineEdit>("entry"), u"xyz"_s);
     QTest::keyClick(w.find<QLineEdit>("entry"), Qt::Key_Return);
     QTest::keyClick(w.output(), Qt::Key_Return);
     QCOMPARE(w.source->calls, 0);
@@ -361,21 +363,21 @@ void TestPassWord::unusable_length_leaves_field_empty()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
-    w.output()->setText(u"old"_qs);
+    w.output()->setText(u"old"_s);
     w.length()->setFocus();
     w.length_edit()->selectAll();
-    QTest::keyClicks(w.length(), u"abc"_qs);
+    QTest::keyClicks(w.length(), u"abc"_s);
     QTest::keyClick(w.length(), Qt::Key_Return);
     QVERIFY(w.button("btn1")->isEnabled());
     QCOMPARE(w.output()->text(), QString());
-    QCOMPARE(w.length_edit()->text(), u"abc"_qs);
+    QCOMPARE(w.length_edit()->text(), u"abc"_s);
     QCOMPARE(w.source->calls, 0);
 }
 
 void TestPassWord::refusal_shown_in_output()
 {
     Window w;
-    w.set_boxes(u"0001"_qs);
+    w.set_boxes(u"0001"_s);
     QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
     QCOMPARE(w.output()->text(), refusal);
     QVERIFY(w.button("btn1")->isEnabled());
@@ -388,12 +390,12 @@ void TestPassWord::copy_data()
     QTest::addColumn<QString>("typed"); // typed into the output field after the request
     QTest::addColumn<QString>("expected");
 
-    QTest::addRow("empty field after no result") << u"1110"_qs << u"x"_qs << QString() << QString();
-    QTest::addRow("refusal text") << u"0001"_qs << u"8"_qs << QString() << refusal;
+    QTest::addRow("empty field after no result") << u"1110"_s << u"x"_s << QString() << QString();
+    QTest::addRow("refusal text") << u"0001"_s << u"8"_s << QString() << refusal;
     QTest::addRow("text typed by the user")
-        << u"1110"_qs << u"8"_qs << u"my own 密码"_qs << u"my own 密码"_qs;
+        << u"1110"_s << u"8"_s << u"my own 密码"_s << u"my own 密码"_s;
     QTest::addRow("characters beyond the BMP")
-        << u"1110"_qs << u"8"_qs << QString::fromUcs4(U"😀𝔘🀄 z") << QString::fromUcs4(U"😀𝔘🀄 z");
+        << u"1110"_s << u"8"_s << QString::fromUcs4(U"😀𝔘🀄 z") << QString::fromUcs4(U"😀𝔘🀄 z");
 }
 
 void TestPassWord::copy()
@@ -404,7 +406,7 @@ void TestPassWord::copy()
     QFETCH(QString, expected);
 
     Window w;
-    QGuiApplication::clipboard()->setText(u"held before"_qs);
+    QGuiApplication::clipboard()->setText(u"held before"_s);
     w.set_boxes(boxes);
     w.set_length(length);
     QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
@@ -422,19 +424,19 @@ void TestPassWord::copy()
 void TestPassWord::copy_button_is_dead_until_first_request()
 {
     Window w;
-    QGuiApplication::clipboard()->setText(u"held before"_qs);
-    w.output()->setText(u"typed"_qs);
+    QGuiApplication::clipboard()->setText(u"held before"_s);
+    w.output()->setText(u"typed"_s);
     QTest::mouseClick(w.button("btn1"), Qt::LeftButton);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_qs);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_s);
 }
 
 void TestPassWord::generation_leaves_clipboard_alone()
 {
     Window w;
-    QGuiApplication::clipboard()->setText(u"held before"_qs);
+    QGuiApplication::clipboard()->setText(u"held before"_s);
     QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
     QCOMPARE(w.output()->text().size(), 8);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_qs);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_s);
 }
 
 void TestPassWord::ok_button_writes_one_line_per_press()
@@ -442,7 +444,7 @@ void TestPassWord::ok_button_writes_one_line_per_press()
     Window w;
     QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
     const QString password = w.output()->text();
-    QGuiApplication::clipboard()->setText(u"held before"_qs);
+    QGuiApplication::clipboard()->setText(u"held before"_s);
     StdoutCapture capture;
     for (int press = 0; press < 10; ++press) {
         QTest::mouseClick(w.button("btn2"), Qt::LeftButton);
@@ -450,8 +452,8 @@ void TestPassWord::ok_button_writes_one_line_per_press()
     QCOMPARE(capture.finish(), QByteArray("self.copy_to_main\n").repeated(10));
     QVERIFY(w.top->isVisible());
     QCOMPARE(w.output()->text(), password);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_qs);
-    QCOMPARE(w.boxes(), u"1110"_qs);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_s);
+    QCOMPARE(w.boxes(), u"1110"_s);
 }
 
 void TestPassWord::cancel_and_close_destroy_the_window_data()
@@ -482,9 +484,9 @@ void TestPassWord::tab_order()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
-    const QStringList controls = {u"check1"_qs, u"check2"_qs, u"check3"_qs,   u"check4"_qs,
-                                  u"entry"_qs,  u"sp"_qs,     u"entry_ps"_qs, u"btnp"_qs,
-                                  u"btn1"_qs,   u"btn2"_qs,   u"btn3"_qs};
+    const QStringList controls = {u"check1"_s, u"check2"_s, u"check3"_s,   u"check4"_s,
+                                  u"entry"_s,  u"sp"_s,     u"entry_ps"_s, u"btnp"_s,
+                                  u"btn1"_s,   u"btn2"_s,   u"btn3"_s};
     const auto focused = [] {
         QWidget* widget = QApplication::focusWidget();
         while (widget && widget->objectName().isEmpty()) {
@@ -503,7 +505,7 @@ void TestPassWord::tab_order()
         }
         QStringList expected = controls;
         if (!copy_enabled) {
-            expected.removeOne(u"btn1"_qs);
+            expected.removeOne(u"btn1"_s);
         }
         expected += expected.mid(0, 12 - expected.size());
         QCOMPARE(order, expected);
@@ -517,7 +519,7 @@ void TestPassWord::long_texts_stand_whole()
     const QString special(100000, u'#');
     w.find<QLineEdit>("entry")->setText(special);
     QCOMPARE(w.find<QLineEdit>("entry")->text().size(), 100000);
-    w.set_length(u"100000"_qs);
+    w.set_length(u"100000"_s);
     QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
     QCOMPARE(w.output()->text().size(), 100000);
 }

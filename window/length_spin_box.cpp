@@ -1,7 +1,7 @@
 #include "length_spin_box.h"
 
 #include "char_width.h"
-#include "length_text.h"
+#include "generator/length_text.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "char_width.h"
 #include "length_spin_box.h"
 #include "text_field.h"
-#include "window_icon.h"
+#include "icon/window_icon.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -25,6 +25,8 @@
 #include <iterator>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace tovrelin {
 
 namespace {
@@ -36,8 +38,8 @@ constexpr char32_t initial_special_text[] = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~
 QFont hei_ti(int points)
 {
     QFont font;
-    font.setFamilies({u"黑体"_qs, u"SimHei"_qs, u"Noto Sans CJK SC"_qs, u"Source Han Sans SC"_qs,
-                      u"WenQuanYi Micro Hei"_qs, u"Microsoft YaHei"_qs, u"PingFang SC"_qs});
+    font.setFamilies({u"黑体"_s, u"SimHei"_s, u"Noto Sans CJK SC"_s, u"Source Han Sans SC"_s,
+                      u"WenQuanYi Micro Hei"_s, u"Microsoft YaHei"_s, u"PingFang SC"_s});
     font.setPointSize(points);
     return font;
 }
@@ -45,7 +47,7 @@ QFont hei_ti(int points)
 QFont kai_ti(int points)
 {
     QFont font;
-    font.setFamilies({u"楷体"_qs, u"KaiTi"_qs, u"AR PL UKai CN"_qs, u"Kaiti SC"_qs, u"STKaiti"_qs});
+    font.setFamilies({u"楷体"_s, u"KaiTi"_s, u"AR PL UKai CN"_s, u"Kaiti SC"_s, u"STKaiti"_s});
     font.setPointSize(points);
     return font;
 }
@@ -85,7 +87,7 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
 {
     random_wd = new QWidget;
     random_wd->setWindowFlag(Qt::WindowStaysOnTopHint);
-    random_wd->setWindowTitle(u"Tovrelin"_qs);
+    random_wd->setWindowTitle(u"Tovrelin"_s);
     random_wd->setStyleSheet(QString::fromLatin1(frame_style));
     wd_width = 300;
     wd_height = 329;
@@ -100,8 +102,8 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    from_p = labelled_frame(u"密码生成选项"_qs, random_wd);
-    from_p->setObjectName(u"from_p"_qs);
+    from_p = labelled_frame(u"密码生成选项"_s, random_wd);
+    from_p->setObjectName(u"from_p"_s);
     root->addWidget(from_p, 0, Qt::AlignHCenter | Qt::AlignTop);
     auto* options = new QGridLayout(from_p);
     options->setVerticalSpacing(0);
@@ -119,51 +121,51 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
         box->setChecked(ticked);
         return box;
     };
-    check1 = make_box(u"check1"_qs, u"大写字母（A，B，C，...）"_qs, true, &PassWord::check1_guard);
+    check1 = make_box(u"check1"_s, u"大写字母（A，B，C，...）"_s, true, &PassWord::check1_guard);
     pad_inside(check1, 2);
     options->addWidget(check1, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
     options->setRowMinimumHeight(1, check1->minimumHeight() + 2);
-    check2 = make_box(u"check2"_qs, u"小写字母（a，b，c，...）"_qs, true, &PassWord::check2_guard);
+    check2 = make_box(u"check2"_s, u"小写字母（a，b，c，...）"_s, true, &PassWord::check2_guard);
     pad_inside(check2, 2);
     options->addWidget(check2, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    check3 = make_box(u"check3"_qs, u"数字（1，2，3，...）"_qs, true, &PassWord::check3_guard);
+    check3 = make_box(u"check3"_s, u"数字（1，2，3，...）"_s, true, &PassWord::check3_guard);
     pad_inside(check3, 2);
     options->addWidget(check3, 3, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    check4 = make_box(u"check4"_qs, u"特殊字符"_qs, false, &PassWord::check4_guard);
+    check4 = make_box(u"check4"_s, u"特殊字符"_s, false, &PassWord::check4_guard);
     pad_inside(check4, 3);
     options->addWidget(check4, 4, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     entry = new TextField(35, from_p);
-    entry->setObjectName(u"entry"_qs);
+    entry->setObjectName(u"entry"_s);
     entry->setFont(kai_ti(11));
     pad_inside(entry, 3);
     options->addWidget(entry, 5, 0, Qt::AlignLeft | Qt::AlignVCenter);
     entry->setText(QString::fromUcs4(initial_special_text));
 
-    ib1 = new QLabel(u"密码长度"_qs, from_p);
-    ib1->setObjectName(u"ib1"_qs);
+    ib1 = new QLabel(u"密码长度"_s, from_p);
+    ib1->setObjectName(u"ib1"_s);
     ib1->setFont(hei_ti(11));
     options->addWidget(ib1, 6, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
-    from_down = labelled_frame(u"生成密码结果"_qs, random_wd);
-    from_down->setObjectName(u"from_down"_qs);
+    from_down = labelled_frame(u"生成密码结果"_s, random_wd);
+    from_down->setObjectName(u"from_down"_s);
     root->addWidget(from_down);
     auto* result = new QVBoxLayout(from_down);
     result->setSpacing(0);
 
     entry_ps = new TextField(39, from_down);
-    entry_ps->setObjectName(u"entry_ps"_qs);
+    entry_ps->setObjectName(u"entry_ps"_s);
     entry_ps->setFont(hei_ti(15));
     pad_inside(entry_ps, 4);
     result->addWidget(entry_ps, 0, Qt::AlignHCenter);
 
-    btnp = new QPushButton(u"生成密码"_qs, from_down);
-    btnp->setObjectName(u"btnp"_qs);
+    btnp = new QPushButton(u"生成密码"_s, from_down);
+    btnp->setObjectName(u"btnp"_s);
     btnp->setFont(hei_ti(11));
     set_text_colour(btnp, QPalette::ButtonText, Qt::red);
     connect(btnp, &QPushButton::clicked, this, &PassWord::generate);
-    btn1 = new QPushButton(u"复制密码"_qs, from_down);
-    btn1->setObjectName(u"btn1"_qs);
+    btn1 = new QPushButton(u"复制密码"_s, from_down);
+    btn1->setObjectName(u"btn1"_s);
     btn1->setFont(hei_ti(11));
     set_text_colour(btn1, QPalette::ButtonText, Qt::blue);
     btn1->setEnabled(false);
@@ -179,18 +181,18 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     root->addStretch(1);
 
     from_btn = new QFrame(random_wd);
-    from_btn->setObjectName(u"from_btn"_qs);
+    from_btn->setObjectName(u"from_btn"_s);
     root->addWidget(from_btn);
     auto* strip = new QHBoxLayout(from_btn);
     strip->setContentsMargins(5, 5, 5, 5);
     strip->setSpacing(0);
 
-    btn2 = new QPushButton(u"确 定"_qs, from_btn);
-    btn2->setObjectName(u"btn2"_qs);
+    btn2 = new QPushButton(u"确 定"_s, from_btn);
+    btn2->setObjectName(u"btn2"_s);
     btn2->setFont(hei_ti(15));
     connect(btn2, &QPushButton::clicked, this, &PassWord::copy_to_main);
-    btn3 = new QPushButton(u"取 消"_qs, from_btn);
-    btn3->setObjectName(u"btn3"_qs);
+    btn3 = new QPushButton(u"取 消"_s, from_btn);
+    btn3->setObjectName(u"btn3"_s);
     btn3->setFont(hei_ti(15));
     connect(btn3, &QPushButton::clicked, this, &PassWord::quit_random_wd);
     // The OK button keeps its width; the cancel button takes what is left, up to its own.
@@ -202,14 +204,14 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     strip->addWidget(btn3, 1);
 
     sp = new LengthSpinBox(5, from_p);
-    sp->setObjectName(u"sp"_qs);
+    sp->setObjectName(u"sp"_s);
     sp->setFont(kai_ti(12));
     set_text_colour(sp, QPalette::Text, Qt::red);
     connect(sp, &LengthSpinBox::stepped, this, &PassWord::generate);
     pad_inside(sp, 3);
     options->addWidget(sp, 6, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     connect(sp, &LengthSpinBox::return_pressed, this, &PassWord::generate);
-    sp->set_text_value(u"8"_qs);
+    sp->set_text_value(u"8"_s);
 
     random_wd->installEventFilter(this);
 

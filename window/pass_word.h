@@ -1,7 +1,7 @@
 #pragma once
 
-#include "password_generator.h"
-#include "random_source.h"
+#include "generator/password_generator.h"
+#include "generator/random_source.h"
 
 #include <QObject>
 #include <QPoint>
