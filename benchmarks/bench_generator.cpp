@@ -1,13 +1,16 @@
-#include "password_generator.h"
-#include "random_source.h"
+#include "generator/password_generator.h"
+#include "generator/random_source.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
 using tovrelin::RandomSource;
+using tovrelin::ResultKind;
 
 namespace {
 
@@ -47,11 +50,76 @@ void pick_positions_half_of_2_21(benchmark::State& state)
     }
 }
 
+// Draws as the real source does, then makes every request take exactly `attempts` attempts:
+// all but the last start on pool entry 26, which none of the requests below accepts first,
+// and the last on entry 0, which all of them accept.
+class UnluckySource : public RandomSource
+{
+public:
+    explicit UnluckySource(std::size_t attempts) : attempts(attempts) {}
+
+    std::vector<std::size_t> pick_positions(std::size_t pool_size, std::size_t count) override
+    {
+        std::vector<std::size_t> positions = RandomSource::pick_positions(pool_size, count);
+        positions.front() = ++calls % attempts == 0 ? 0 : 26;
+        return positions;
+    }
+
+private:
+    std::size_t attempts;
+    std::size_t calls = 0;
+};
+
+// A request's time when it needs as many attempts as the generator's time bound allows for:
+// a request runs this long or longer once in 2^16. acceptable / entries is its chance of one
+// attempt.
+void at_the_time_bound(benchmark::State& state, const GenerationOptions& options, double acceptable,
+                       double entries)
+{
+    const double attempts =
+        std::ceil(16 * std::numbers::ln2 / -std::log1p(-acceptable / entries)) + 1;
+    UnluckySource source(static_cast<std::size_t>(attempts));
+    PasswordGenerator generator(source);
+    for (auto _ : state) {
+        const auto result = generator.generate(options);
+        if (result.kind != ResultKind::Password) {
+            state.SkipWithError(result.kind == ResultKind::NoResult ? "no result" : "refusal");
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["attempts"] = attempts;
+}
+
+const std::u32string cjk_100000(100000, U'汉');
+const std::u32string nine_digits_in_10000 = U"123456789" + std::u32string(9991, U'#');
+const std::u32string hash_1000000(1000000, U'#');
+
 } // namespace
 
 BENCHMARK(start_up_request);
 BENCHMARK(all_classes_length_1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rare_letters_in_long_special_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(pick_positions_half_of_2_21)->Unit(benchmark::kMillisecond);
+
+// The worst requests the generator takes on, each at the longest length it honours.
+// Dense draws: the usual special text, one third of the entries acceptable, a million long.
+BENCHMARK_CAPTURE(at_the_time_bound, upper_digits_special_1000000,
+                  GenerationOptions{1, 0, 1, 1, default_special, U"1000000"}, 26, 78)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(at_the_time_bound, digits_special_1000000,
+                  GenerationOptions{0, 0, 1, 1, default_special, U"1000000"}, 20, 52)
+    ->Unit(benchmark::kMillisecond);
+// Sparse draws from 100,000 CJK characters and from a million '#'.
+BENCHMARK_CAPTURE(at_the_time_bound, upper_cjk_100000_length_319,
+                  GenerationOptions{1, 0, 0, 1, cjk_100000, U"319"}, 26, 100026)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(at_the_time_bound, upper_hash_1000000_length_3,
+                  GenerationOptions{1, 0, 0, 1, hash_1000000, U"3"}, 26, 1000026)
+    ->Unit(benchmark::kMillisecond);
+// Few acceptable entries: one digit of ten is missing from a special text of 10,000.
+BENCHMARK_CAPTURE(at_the_time_bound, digits_nine_in_10000_length_237,
+                  GenerationOptions{0, 0, 1, 1, nine_digits_in_10000, U"237"}, 2, 10020)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

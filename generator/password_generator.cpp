@@ -1,11 +1,14 @@
 #include "password_generator.h"
 
 #include "length_text.h"
+#include "secure_wipe.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace tovrelin {
 
@@ -17,6 +20,34 @@ constexpr std::u32string_view lower_case_letter = U"abcdefghijklmnopqrstuvwxyz";
 constexpr std::u32string_view number = U"0123456789"
                                        U"0123456789";
 
+// Entries of the pools that do not depend on the special text.
+constexpr std::size_t fixed_pools_size =
+    uppercase_letter.size() + lower_case_letter.size() + number.size();
+constexpr std::size_t entries_per_digit = number.size() / 10;
+
+// The chance of cutting off a request that would have succeeded stays below 2^-40.
+constexpr double cut_off_bits = 40;
+
+// A request is taken on only if it finishes within the time bound (250 ms on the project's
+// 2-core machine) in all but one case in 2^16; anything larger gives no result at once.
+// Work is counted in units of one position of a dense draw (about 7 ns there); a position of
+// a sparse draw, from a pool more than four times the length, costs two, and every attempt
+// costs a fixed amount for its allocations (bench_generator, at_the_time_bound).
+constexpr double time_bound_bits = 16;
+constexpr std::size_t work_budget = 30'000'000;
+constexpr std::size_t sparse_position_cost = 2;
+constexpr std::size_t attempt_overhead = 64;
+
+struct Classes
+{
+    bool up;
+    bool lo;
+    bool un;
+    bool sp;
+
+    int count() const { return int{up} + int{lo} + int{un} + int{sp}; }
+};
+
 enum class FirstRule
 {
     None,
@@ -24,12 +55,7 @@ enum class FirstRule
     NotSpecialFirst
 };
 
-// The chance of cutting off a request that would have succeeded stays below 2^-40.
-constexpr double cut_off_bits = 40;
-
-// A request whose worst case would draw more positions than this gives no result at once,
-// instead of keeping the window busy for minutes.
-constexpr std::size_t work_budget = std::size_t{1} << 31;
+using DigitSet = std::array<bool, 10>;
 
 bool is_ascii_letter(char32_t c)
 {
@@ -41,16 +67,106 @@ bool is_ascii_digit(char32_t c)
     return c >= U'0' && c <= U'9';
 }
 
-// Attempts needed so that (1 - acceptable/entries)^attempts < 2^-cut_off_bits.
-std::size_t attempt_bound(std::size_t acceptable, std::size_t entries)
+// A request's joined pool, wiped however the request ends.
+struct JoinedPool
+{
+    std::u32string entries;
+
+    explicit JoinedPool(std::u32string joined) : entries(std::move(joined)) {}
+    JoinedPool(const JoinedPool&) = delete;
+    JoinedPool& operator=(const JoinedPool&) = delete;
+    ~JoinedPool() { secure_wipe(entries); }
+};
+
+// The joined pool: the selected pools in their fixed order.
+std::u32string join_pool(const Classes& classes, std::u32string_view special_text)
+{
+    std::u32string pool;
+    pool.reserve(fixed_pools_size + (classes.sp ? special_text.size() : 0));
+    if (classes.up) {
+        pool += uppercase_letter;
+    }
+    if (classes.lo) {
+        pool += lower_case_letter;
+    }
+    if (classes.un) {
+        pool += number;
+    }
+    if (classes.sp) {
+        pool += special_text;
+    }
+    return pool;
+}
+
+FirstRule rule_for(const Classes& classes)
+{
+    if (classes.count() == 1) {
+        return FirstRule::None;
+    }
+    return classes.up || classes.lo ? FirstRule::LetterFirst : FirstRule::NotSpecialFirst;
+}
+
+DigitSet digits_in(std::u32string_view special_text)
+{
+    DigitSet present{};
+    for (const char32_t c : special_text) {
+        if (is_ascii_digit(c)) {
+            present[c - U'0'] = true;
+        }
+    }
+    return present;
+}
+
+// Entries the rule accepts as first character; the first position is uniform over the pool,
+// so acceptable / pool size is the chance of one attempt.
+std::size_t acceptable_first_entries(FirstRule rule, const Classes& classes,
+                                     std::u32string_view special_text,
+                                     const DigitSet& digits_in_special)
+{
+    std::size_t acceptable = 0;
+    if (rule == FirstRule::LetterFirst) {
+        acceptable = uppercase_letter.size() * std::size_t{classes.up} +
+                     lower_case_letter.size() * std::size_t{classes.lo};
+        if (classes.sp) {
+            for (const char32_t c : special_text) {
+                acceptable += is_ascii_letter(c) ? 1 : 0;
+            }
+        }
+    } else {
+        for (const bool present : digits_in_special) {
+            acceptable += present ? 0 : entries_per_digit;
+        }
+    }
+    return acceptable;
+}
+
+// Attempts needed so that (1 - acceptable/entries)^attempts < 2^-bits.
+std::size_t attempts_for(std::size_t acceptable, std::size_t entries, double bits)
 {
     if (acceptable >= entries) {
         return 1;
     }
     const double chance = static_cast<double>(acceptable) / static_cast<double>(entries);
-    const double attempts = cut_off_bits * std::numbers::ln2 / -std::log1p(-chance);
+    const double attempts = bits * std::numbers::ln2 / -std::log1p(-chance);
     // One more than the real-valued bound absorbs rounding in the logarithm.
     return static_cast<std::size_t>(std::ceil(attempts)) + 1;
+}
+
+// The pool doubled while it is shorter than the length.
+std::size_t doubled_size(std::size_t entries, std::size_t length)
+{
+    std::size_t doubled = entries;
+    while (doubled < length && doubled <= SIZE_MAX / 2) {
+        doubled *= 2;
+    }
+    return doubled;
+}
+
+// Work of one attempt, in the units of work_budget.
+std::size_t attempt_work(std::size_t entries, std::size_t length)
+{
+    const bool sparse = doubled_size(entries, length) / 4 > length;
+    return length * (sparse ? sparse_position_cost : 1) + attempt_overhead;
 }
 
 } // namespace
@@ -59,129 +175,91 @@ PasswordGenerator::PasswordGenerator(RandomSource& random) : random(random) {}
 
 GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
 {
-    const bool up = options.chVarUp != 0;
-    const bool lo = options.chVarLo != 0;
-    const bool un = options.chVarUn != 0;
-    const bool sp = options.chVarSp != 0;
-
-    if (!up && !lo && !un) {
-        if (sp) {
+    const Classes classes{options.chVarUp != 0, options.chVarLo != 0, options.chVarUn != 0,
+                          options.chVarSp != 0};
+    if (!classes.up && !classes.lo && !classes.un) {
+        if (classes.sp) {
             return {ResultKind::Refusal, std::u32string(refusal_text)};
         }
-        return {ResultKind::NoResult, {}};
+        return {};
     }
     const std::optional<std::size_t> length = parse_length(options.length_text);
     if (!length) {
-        return {ResultKind::NoResult, {}};
+        return {};
     }
 
     // The pools do not change between attempts, so they are joined once per request.
-    std::u32string pool;
-    pool.reserve(72 + (sp ? options.special_text.size() : 0));
-    if (up) {
-        pool += uppercase_letter;
-    }
-    if (lo) {
-        pool += lower_case_letter;
-    }
-    if (un) {
-        pool += number;
-    }
-    if (sp) {
-        pool += options.special_text;
+    const JoinedPool joined{join_pool(classes, options.special_text)};
+    const std::u32string& pool = joined.entries;
+    const FirstRule rule = rule_for(classes);
+    if (rule == FirstRule::None) {
+        return {ResultKind::Password, draw_from_pool(pool, *length)};
     }
 
-    const int classes = int{up} + int{lo} + int{un} + int{sp};
-    FirstRule rule = FirstRule::LetterFirst;
-    if (classes == 1) {
-        rule = FirstRule::None;
-    } else if (!up && !lo) {
-        rule = FirstRule::NotSpecialFirst;
+    const DigitSet digits_in_special = digits_in(options.special_text);
+    const std::size_t acceptable =
+        acceptable_first_entries(rule, classes, options.special_text, digits_in_special);
+    if (acceptable == 0 || attempts_for(acceptable, pool.size(), time_bound_bits) >
+                               work_budget / attempt_work(pool.size(), *length)) {
+        return {};
     }
-
-    // Entries the rule accepts as first character; the first position is uniform over the
-    // pool, so acceptable / pool.size() is the chance of one attempt.
-    std::size_t acceptable = pool.size();
-    std::array<bool, 10> digit_in_special{};
-    if (rule == FirstRule::LetterFirst) {
-        acceptable = 26 * (std::size_t{up} + std::size_t{lo});
-        if (sp) {
-            for (const char32_t c : options.special_text) {
-                acceptable += is_ascii_letter(c) ? 1 : 0;
-            }
-        }
-    } else if (rule == FirstRule::NotSpecialFirst) {
-        for (const char32_t c : options.special_text) {
-            if (is_ascii_digit(c)) {
-                digit_in_special[c - U'0'] = true;
-            }
-        }
-        acceptable = 0;
-        for (const bool present : digit_in_special) {
-            acceptable += present ? 0 : 2;
-        }
-    }
-    if (acceptable == 0) {
-        return {ResultKind::NoResult, {}};
-    }
-    const std::size_t attempts = attempt_bound(acceptable, pool.size());
-    if (attempts > work_budget / *length) {
-        return {ResultKind::NoResult, {}};
-    }
-
+    // Whatever came from the special pool is in the special text; so is a digit of it.
+    const auto not_special = [&digits_in_special](char32_t c) {
+        return is_ascii_digit(c) && !digits_in_special[c - U'0'];
+    };
+    const std::size_t attempts = attempts_for(acceptable, pool.size(), cut_off_bits);
     for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
-        if (rule == FirstRule::None) {
-            return {ResultKind::Password, draw_from_pool(pool, *length)};
-        }
-        if (rule == FirstRule::LetterFirst) {
-            if (std::optional<std::u32string> pas = judging_first_letter(pool, *length)) {
-                return {ResultKind::Password, std::move(*pas)};
-            }
-            continue;
-        }
-        // Whatever came from the special pool is in the special text; so is a digit of it.
-        std::u32string pas = draw_from_pool(pool, *length);
-        if (!pas.empty() && is_ascii_digit(pas.front()) && !digit_in_special[pas.front() - U'0']) {
-            return {ResultKind::Password, std::move(pas)};
+        std::optional<std::u32string> pas = rule == FirstRule::LetterFirst
+                                                ? judging_first_letter(pool, *length)
+                                                : draw(pool, *length, not_special);
+        if (pas) {
+            return {ResultKind::Password, std::move(*pas)};
         }
     }
-    return {ResultKind::NoResult, {}};
+    return {};
 }
 
 std::u32string PasswordGenerator::draw_from_pool(std::u32string_view pool, std::size_t length)
 {
-    const std::size_t entries = pool.size();
-    if (entries == 0 || length == 0) {
-        return {};
-    }
-    // Position p of the doubled pool is entry p mod entries, so the copies are never built.
-    std::size_t doubled = entries;
-    while (doubled < length && doubled <= SIZE_MAX / 2) {
-        doubled *= 2;
-    }
-    const std::vector<std::size_t> positions = random.pick_positions(doubled, length);
-    std::u32string pas(positions.size(), U'\0');
-    if (doubled <= UINT32_MAX) {
-        // 32-bit division is several times faster, and a long password divides once per entry.
-        const auto divisor = static_cast<std::uint32_t>(entries);
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            pas[i] = pool[static_cast<std::uint32_t>(positions[i]) % divisor];
-        }
-    } else {
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            pas[i] = pool[positions[i] % entries];
-        }
-    }
-    return pas;
+    std::optional<std::u32string> pas = draw(pool, length, [](char32_t) { return true; });
+    return pas ? std::move(*pas) : std::u32string();
 }
 
 std::optional<std::u32string> PasswordGenerator::judging_first_letter(std::u32string_view pool,
                                                                       std::size_t length)
 {
-    std::u32string pas = draw_from_pool(pool, length);
-    if (pas.empty() || !is_ascii_letter(pas.front())) {
+    return draw(pool, length, is_ascii_letter);
+}
+
+template <typename AcceptFirst>
+std::optional<std::u32string> PasswordGenerator::draw(std::u32string_view pool, std::size_t length,
+                                                      AcceptFirst accept_first)
+{
+    const std::size_t entries = pool.size();
+    if (entries == 0 || length == 0) {
         return std::nullopt;
     }
+    // Position p of the doubled pool is entry p mod entries, so the copies are never built.
+    const std::size_t doubled = doubled_size(entries, length);
+    std::vector<std::size_t> positions = random.pick_positions(doubled, length);
+    std::optional<std::u32string> pas;
+    if (!positions.empty() && accept_first(pool[positions.front() % entries])) {
+        pas.emplace(positions.size(), U'\0');
+        std::u32string& text = *pas;
+        if (doubled <= UINT32_MAX) {
+            // 32-bit division is several times faster, and a long password divides once per
+            // entry.
+            const auto divisor = static_cast<std::uint32_t>(entries);
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                text[i] = pool[static_cast<std::uint32_t>(positions[i]) % divisor];
+            }
+        } else {
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                text[i] = pool[positions[i] % entries];
+            }
+        }
+    }
+    secure_wipe(positions);
     return pas;
 }
 

@@ -28,7 +28,7 @@ enum class ResultKind
 
 struct GenerationResult
 {
-    ResultKind kind;
+    ResultKind kind = ResultKind::NoResult;
     std::u32string text;
 };
 
@@ -47,11 +47,17 @@ public:
     // than length; one call of pick_positions.
     std::u32string draw_from_pool(std::u32string_view pool, std::size_t length);
 
+private:
     // One draw; kept only when it begins with an ASCII letter.
     std::optional<std::u32string> judging_first_letter(std::u32string_view pool,
                                                        std::size_t length);
 
-private:
+    // One draw, one call of pick_positions; the characters are looked up only when
+    // accept_first takes the first one, so a refused draw costs no more than its positions.
+    template <typename AcceptFirst>
+    std::optional<std::u32string> draw(std::u32string_view pool, std::size_t length,
+                                       AcceptFirst accept_first);
+
     RandomSource& random;
 };
 

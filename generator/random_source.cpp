@@ -1,5 +1,7 @@
 #include "random_source.h"
 
+#include "secure_wipe.h"
+
 #include <QRandomGenerator>
 
 #if defined(__linux__)
@@ -7,8 +9,8 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 
 namespace tovrelin {
@@ -22,19 +24,64 @@ constexpr std::size_t small_count = 32;
 // proportion to the count.
 constexpr std::size_t dense_ratio = 4;
 
-// Slot stores for the partial shuffle. A slot never written holds its own index.
+// Drawing again while a taken position comes up costs pool * ln(pool / (pool - count))
+// draws: up to half the pool that is under 1.39 draws a position, against a bit set that
+// stays in cache. Past that the shuffle's array wins (bench_generator).
+bool redraw_is_cheaper(std::size_t pool_size, std::size_t count)
+{
+    return count <= pool_size / 2;
+}
+
+// The words of the key: the kernel's generator, or Qt's system generator where that fails.
+void fill_from_system(ChaCha20::Key& key)
+{
+#if defined(__linux__)
+    auto* bytes = reinterpret_cast<char*>(key.data());
+    std::size_t filled = 0;
+    while (filled < sizeof(key)) {
+        const ssize_t got = getrandom(bytes + filled, sizeof(key) - filled, 0);
+        if (got <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled == sizeof(key)) {
+        return;
+    }
+#endif
+    QRandomGenerator::system()->fillRange(key.data(), key.size());
+}
+
+// Slot stores for the partial shuffle. A slot never written holds its own index. Every store
+// holds drawn positions, so each wipes itself before its memory goes back.
+
 // 32-bit slots halve the memory the shuffle walks through; wider pools are never dense.
 class DenseSlots
 {
 public:
+    // Slots are touched at random, so each step asks for its slot a few steps ahead.
+    static constexpr std::size_t look_ahead = 16;
+
     explicit DenseSlots(std::size_t size) : slots(size)
     {
         std::iota(slots.begin(), slots.end(), std::uint32_t{0});
     }
+    ~DenseSlots() { secure_wipe(slots); }
+    DenseSlots(const DenseSlots&) = delete;
+    DenseSlots& operator=(const DenseSlots&) = delete;
+
     std::size_t get(std::size_t slot) const { return slots[slot]; }
     void set(std::size_t slot, std::size_t value)
     {
         slots[slot] = static_cast<std::uint32_t>(value);
+    }
+    void prefetch(std::size_t slot) const
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(&slots[slot], 1);
+#else
+        (void)slot;
+#endif
     }
 
 private:
@@ -45,6 +92,11 @@ private:
 class SmallSlots
 {
 public:
+    SmallSlots() = default;
+    ~SmallSlots() { secure_wipe(entries); }
+    SmallSlots(const SmallSlots&) = delete;
+    SmallSlots& operator=(const SmallSlots&) = delete;
+
     std::size_t get(std::size_t slot) const
     {
         for (std::size_t k = 0; k < used; ++k) {
@@ -70,33 +122,63 @@ private:
     std::size_t used = 0;
 };
 
+// Open addressing with linear probing, at most half full; slot + 1 is stored so that 0
+// marks an empty cell.
 class HashedSlots
 {
 public:
-    explicit HashedSlots(std::size_t count) { slots.reserve(count); }
+    explicit HashedSlots(std::size_t count) : cells(std::bit_ceil(2 * count + 2))
+    {
+        mask = cells.size() - 1;
+    }
+    ~HashedSlots() { secure_wipe(cells); }
+    HashedSlots(const HashedSlots&) = delete;
+    HashedSlots& operator=(const HashedSlots&) = delete;
+
     std::size_t get(std::size_t slot) const
     {
-        const auto found = slots.find(slot);
-        return found == slots.end() ? slot : found->second;
+        for (std::size_t i = home(slot);; i = (i + 1) & mask) {
+            if (cells[i].first == slot + 1) {
+                return cells[i].second;
+            }
+            if (cells[i].first == 0) {
+                return slot;
+            }
+        }
     }
-    void set(std::size_t slot, std::size_t value) { slots.insert_or_assign(slot, value); }
+    void set(std::size_t slot, std::size_t value)
+    {
+        std::size_t i = home(slot);
+        while (cells[i].first != 0 && cells[i].first != slot + 1) {
+            i = (i + 1) & mask;
+        }
+        cells[i] = {slot + 1, value};
+    }
 
 private:
-    std::unordered_map<std::size_t, std::size_t> slots;
+    std::size_t home(std::size_t slot) const
+    {
+        return static_cast<std::size_t>((std::uint64_t{slot} * 0x9E3779B97F4A7C15u) >> 32) & mask;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> cells;
+    std::size_t mask = 0;
 };
 
 // Uniform draws, each taken position drawn again: every ordered selection equally likely.
 void draw_until_new(RandomSource& random, std::size_t pool_size, std::size_t count,
                     std::vector<std::size_t>& picked)
 {
-    std::vector<bool> taken(pool_size, false);
+    std::vector<std::uint64_t> taken((pool_size + 63) / 64, 0);
     while (picked.size() < count) {
         const std::size_t position = random.uniform_below(pool_size);
-        if (!taken[position]) {
-            taken[position] = true;
+        std::uint64_t& word = taken[position / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (position % 64);
+        if ((word & bit) == 0) {
+            word |= bit;
             picked.push_back(position);
         }
     }
+    secure_wipe(taken);
 }
 
 // Fisher-Yates stopped after count steps: step i takes a uniform slot j in [i, pool_size)
@@ -114,35 +196,69 @@ void partial_shuffle(RandomSource& random, std::size_t pool_size, std::size_t co
     }
 }
 
+// The same shuffle over the dense array. Step i's slot depends on its random word alone, not
+// on the array, so drawing it look_ahead steps early takes the same words in the same order
+// and leaves time to fetch the slot from memory.
+void partial_shuffle(RandomSource& random, std::size_t pool_size, std::size_t count,
+                     DenseSlots& slots, std::vector<std::size_t>& picked)
+{
+    constexpr std::size_t ahead = DenseSlots::look_ahead;
+    std::array<std::size_t, ahead> upcoming{};
+    std::size_t drawn = 0;
+    const auto draw_next = [&] {
+        const std::size_t j = drawn + random.uniform_below(pool_size - drawn);
+        slots.prefetch(j);
+        upcoming[drawn % ahead] = j;
+        ++drawn;
+    };
+    while (drawn < count && drawn < ahead) {
+        draw_next();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t j = upcoming[i % ahead];
+        if (drawn < count) {
+            draw_next();
+        }
+        picked.push_back(slots.get(j));
+        if (j != i) {
+            slots.set(j, slots.get(i));
+        }
+    }
+    secure_wipe(upcoming);
+}
+
 } // namespace
+
+RandomSource::~RandomSource()
+{
+    secure_wipe(stream);
+    secure_wipe(key);
+}
 
 void RandomSource::refill()
 {
-#if defined(__linux__)
-    // The kernel's generator directly: Qt's system generator reads the same source more slowly.
-    auto* bytes = reinterpret_cast<char*>(buffer.data());
-    std::size_t filled = 0;
-    while (filled < sizeof(buffer)) {
-        const ssize_t got = getrandom(bytes + filled, sizeof(buffer) - filled, 0);
-        if (got <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
+    if (refills_since_seed == 0) {
+        fill_from_system(key);
     }
-    if (filled == sizeof(buffer)) {
-        return;
-    }
-#endif
-    QRandomGenerator::system()->fillRange(buffer.data(), buffer.size());
+    refills_since_seed = (refills_since_seed + 1) % refills_per_seed;
+    ChaCha20::key_stream(key, {}, 0, stream.data(), stream.size() / ChaCha20::block_words);
+    // The first block keys the next refill and is gone from here: what was drawn before
+    // cannot be recomputed from what stays in memory.
+    std::copy_n(stream.begin(), key.size(), key.begin());
+    secure_wipe(stream.data(), ChaCha20::block_words * sizeof(stream[0]));
+    buffered = buffer_words;
 }
 
-std::uint32_t RandomSource::next_word32()
+inline std::uint32_t RandomSource::next_word32()
 {
-    if (buffered == 0) {
+    if (buffered == 0) [[unlikely]] {
         refill();
-        buffered = buffer.size();
     }
-    return buffer[--buffered];
+    // Used words are wiped at once, so the buffer holds only what is still to come.
+    std::uint32_t& word = stream[ChaCha20::block_words + --buffered];
+    const std::uint32_t value = word;
+    word = 0;
+    return value;
 }
 
 std::uint64_t RandomSource::next_word64()
@@ -156,21 +272,26 @@ std::size_t RandomSource::uniform_below(std::size_t bound)
     if (bound <= 1) {
         return 0;
     }
-    if (bound <= UINT32_MAX) {
-        // Lemire's multiply-and-reject: exact, and nearly always one word.
-        const auto range = static_cast<std::uint32_t>(bound);
-        std::uint64_t product = std::uint64_t{next_word32()} * range;
-        auto low = static_cast<std::uint32_t>(product);
-        if (low < range) {
-            const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
-            while (low < threshold) {
-                product = std::uint64_t{next_word32()} * range;
-                low = static_cast<std::uint32_t>(product);
-            }
-        }
-        return static_cast<std::size_t>(product >> 32);
+    if (bound > UINT32_MAX) {
+        return uniform_below_wide(bound);
     }
-    // Wider bounds: mask to the next power of two and reject the overshoot.
+    // Lemire's multiply-and-reject: exact, and nearly always one word.
+    const auto range = static_cast<std::uint32_t>(bound);
+    std::uint64_t product = std::uint64_t{next_word32()} * range;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < range) [[unlikely]] {
+        const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
+        while (low < threshold) {
+            product = std::uint64_t{next_word32()} * range;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<std::size_t>(product >> 32);
+}
+
+std::size_t RandomSource::uniform_below_wide(std::size_t bound)
+{
+    // Mask to the next power of two and reject the overshoot.
     std::uint64_t mask = bound - 1;
     for (unsigned shift = 1; shift < 64; shift <<= 1) {
         mask |= mask >> shift;
@@ -189,10 +310,7 @@ std::vector<std::size_t> RandomSource::pick_positions(std::size_t pool_size, std
     std::vector<std::size_t> picked;
     picked.reserve(count);
     const bool dense = pool_size / dense_ratio <= count;
-    if (dense && count <= pool_size / 2) {
-        // Up to half the pool, drawing again costs at most ln(4), about 1.39, draws per
-        // position, and the bit set stays in cache; past that the shuffle's array is faster
-        // despite its scattered accesses (bench_generator).
+    if (dense && redraw_is_cheaper(pool_size, count)) {
         draw_until_new(*this, pool_size, count, picked);
     } else if (dense && pool_size <= UINT32_MAX) {
         DenseSlots slots(pool_size);

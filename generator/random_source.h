@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chacha20.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,7 @@ class RandomSource
 {
 public:
     RandomSource() = default;
-    virtual ~RandomSource() = default;
+    virtual ~RandomSource();
     RandomSource(const RandomSource&) = delete;
     RandomSource& operator=(const RandomSource&) = delete;
 
@@ -26,13 +28,21 @@ public:
     std::size_t uniform_below(std::size_t bound);
 
 private:
+    std::size_t uniform_below_wide(std::size_t bound);
     void refill();
-    std::uint32_t next_word32();
+    inline std::uint32_t next_word32();
     std::uint64_t next_word64();
 
-    // Read the system generator in blocks: one system call per block, not per number.
-    std::array<std::uint32_t, 4096> buffer{};
+    // A ChaCha20 stream keyed from the kernel, as arc4random does: the kernel's generator is
+    // far too slow to feed a million-character password word by word. Each refill takes its
+    // next key from its own output and wipes it (fast key erasure), and every
+    // refills_per_seed refills the key comes from the kernel afresh.
+    static constexpr std::size_t buffer_words = 4096;
+    static constexpr std::size_t refills_per_seed = 64;
+    std::array<std::uint32_t, ChaCha20::block_words + buffer_words> stream{};
     std::size_t buffered = 0;
+    ChaCha20::Key key{};
+    std::size_t refills_since_seed = 0;
 };
 
 } // namespace tovrelin

@@ -1,5 +1,5 @@
-#include "length_text.h"
-#include "password_generator.h"
+#include "generator/length_text.h"
+#include "generator/password_generator.h"
 
 #include "scripted_random_source.h"
 #include "test_texts.h"
@@ -15,6 +15,8 @@
 #include <map>
 #include <numeric>
 
+using namespace Qt::StringLiterals;
+
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
 using tovrelin::RandomSource;
@@ -24,9 +26,9 @@ Q_DECLARE_METATYPE(ResultKind)
 
 namespace {
 
-const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_qs;
-const QString lower = u"abcdefghijklmnopqrstuvwxyz"_qs;
-const QString digits = u"01234567890123456789"_qs;
+const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
+const QString lower = u"abcdefghijklmnopqrstuvwxyz"_s;
+const QString digits = u"01234567890123456789"_s;
 
 GenerationOptions options_for(int up, int lo, int un, int sp, const QString& special,
                               const QString& length)
@@ -78,7 +80,8 @@ private slots:
     void no_acceptable_first_character_gives_no_result_at_once();
     void attempts_are_bounded_just_past_the_cut_off();
     void rare_acceptance_with_long_special_text();
-    void overlong_work_gives_no_result_at_once();
+    void work_is_bounded_data();
+    void work_is_bounded();
     void nonzero_flags_count_as_selected();
     void arbitrary_options_give_a_consistent_result();
 };
@@ -140,7 +143,7 @@ void TestPasswordGenerator::dispatch()
 
     QCOMPARE(result.kind, kind);
     if (kind == ResultKind::Refusal) {
-        QCOMPARE(QString::fromStdU32String(result.text), u"别逗，哪有只用特殊符号做密码的..."_qs);
+        QCOMPARE(QString::fromStdU32String(result.text), u"别逗，哪有只用特殊符号做密码的..."_s);
         QCOMPARE(result.text.size(), std::size_t{18});
     }
     if (kind != ResultKind::Password) {
@@ -167,7 +170,7 @@ void TestPasswordGenerator::unusable_length_makes_no_draw_data()
     QTest::addColumn<QString>("length");
     QTest::addColumn<ResultKind>("kind");
 
-    const QString unusable[] = {u"0"_qs, u"-3"_qs, u"1.5"_qs, u""_qs, u"abc"_qs};
+    const QString unusable[] = {u"0"_s, u"-3"_s, u"1.5"_s, u""_s, u"abc"_s};
     for (const QString& length : unusable) {
         for (int row = 1; row < 16; ++row) {
             const int up = row & 1, lo = (row >> 1) & 1, un = (row >> 2) & 1, sp = (row >> 3) & 1;
@@ -204,10 +207,10 @@ void TestPasswordGenerator::redraws_until_accepted()
     source.script({71, 60, 2});
     source.script({27, 53, 0});
 
-    const auto result = generator.generate(options_for(1, 1, 1, 0, default_special, u"3"_qs));
+    const auto result = generator.generate(options_for(1, 1, 1, 0, default_special, u"3"_s));
 
     QCOMPARE(result.kind, ResultKind::Password);
-    QCOMPARE(QString::fromStdU32String(result.text), u"b1A"_qs);
+    QCOMPARE(QString::fromStdU32String(result.text), u"b1A"_s);
     QCOMPARE(source.calls.size(), std::size_t{3});
 }
 
@@ -221,19 +224,19 @@ void TestPasswordGenerator::first_character_data()
     QTest::addColumn<bool>("accepted");
 
     // Letter first: ASCII letters typed into the special text count; others never do.
-    QTest::addRow("ASCII letter from special text") << 1 << 0 << 0 << u"Q!"_qs << 26 << true;
-    QTest::addRow("accented letter") << 1 << 0 << 0 << u"é!"_qs << 26 << false;
-    QTest::addRow("full-width letter") << 0 << 1 << 0 << u"Ａ!"_qs << 26 << false;
-    QTest::addRow("Greek letter") << 0 << 1 << 1 << u"αz"_qs << 46 << false;
-    QTest::addRow("lower z from special") << 0 << 1 << 1 << u"αz"_qs << 47 << true;
-    QTest::addRow("last uppercase") << 1 << 0 << 1 << u""_qs << 25 << true;
-    QTest::addRow("last digit") << 1 << 0 << 1 << u""_qs << 45 << false;
+    QTest::addRow("ASCII letter from special text") << 1 << 0 << 0 << u"Q!"_s << 26 << true;
+    QTest::addRow("accented letter") << 1 << 0 << 0 << u"é!"_s << 26 << false;
+    QTest::addRow("full-width letter") << 0 << 1 << 0 << u"Ａ!"_s << 26 << false;
+    QTest::addRow("Greek letter") << 0 << 1 << 1 << u"αz"_s << 46 << false;
+    QTest::addRow("lower z from special") << 0 << 1 << 1 << u"αz"_s << 47 << true;
+    QTest::addRow("last uppercase") << 1 << 0 << 1 << u""_s << 25 << true;
+    QTest::addRow("last digit") << 1 << 0 << 1 << u""_s << 45 << false;
     // Not special first: a digit that the special text holds is refused too.
-    QTest::addRow("digit absent from special") << 0 << 0 << 1 << u"5!"_qs << 4 << true;
-    QTest::addRow("digit present in special") << 0 << 0 << 1 << u"5!"_qs << 5 << false;
-    QTest::addRow("second copy of that digit") << 0 << 0 << 1 << u"5!"_qs << 15 << false;
-    QTest::addRow("digit entry of special") << 0 << 0 << 1 << u"5!"_qs << 20 << false;
-    QTest::addRow("empty special text") << 0 << 0 << 1 << u""_qs << 19 << true;
+    QTest::addRow("digit absent from special") << 0 << 0 << 1 << u"5!"_s << 4 << true;
+    QTest::addRow("digit present in special") << 0 << 0 << 1 << u"5!"_s << 5 << false;
+    QTest::addRow("second copy of that digit") << 0 << 0 << 1 << u"5!"_s << 15 << false;
+    QTest::addRow("digit entry of special") << 0 << 0 << 1 << u"5!"_s << 20 << false;
+    QTest::addRow("empty special text") << 0 << 0 << 1 << u""_s << 19 << true;
 }
 
 void TestPasswordGenerator::first_character()
@@ -250,7 +253,7 @@ void TestPasswordGenerator::first_character()
     source.script({static_cast<std::size_t>(first)});
     source.script({0}); // pool position 0 is always acceptable in these rows
 
-    const auto result = generator.generate(options_for(up, lo, un, 1, special, u"1"_qs));
+    const auto result = generator.generate(options_for(up, lo, un, 1, special, u"1"_s));
 
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(source.calls.size(), std::size_t{accepted ? 1u : 2u});
@@ -305,7 +308,7 @@ void TestPasswordGenerator::doubled_positions_wrap_onto_the_pool()
     PasswordGenerator generator(source);
     source.script({11, 3, 7, 0, 5, 10, 6});
     const auto text = generator.draw_from_pool(U"ABC", 7);
-    QCOMPARE(QString::fromStdU32String(text), u"CABACBA"_qs);
+    QCOMPARE(QString::fromStdU32String(text), u"CABACBA"_s);
     QCOMPARE(source.calls[0].pool_size, std::size_t{12});
 }
 
@@ -374,7 +377,7 @@ void TestPasswordGenerator::astral_special_characters_are_one_entry_each()
     source.script({20, 21, 22, 3});
     source.script({0, 20, 21, 22});
 
-    const auto result = generator.generate(options_for(0, 0, 1, 1, special, u"4"_qs));
+    const auto result = generator.generate(options_for(0, 0, 1, 1, special, u"4"_s));
 
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(result.text, std::u32string(U"0😀𝔘🀄"));
@@ -385,7 +388,7 @@ void TestPasswordGenerator::no_acceptable_first_character_gives_no_result_at_onc
 {
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
-    const auto result = generator.generate(options_for(0, 0, 1, 1, u"9876543210"_qs, u"8"_qs));
+    const auto result = generator.generate(options_for(0, 0, 1, 1, u"9876543210"_s, u"8"_s));
     QCOMPARE(result.kind, ResultKind::NoResult);
     QVERIFY(source.calls.empty());
 }
@@ -399,7 +402,7 @@ void TestPasswordGenerator::attempts_are_bounded_just_past_the_cut_off()
     for (int i = 0; i < 10000; ++i) {
         source.script({26}); // row 7: the first special character
     }
-    const auto result = generator.generate(options_for(1, 0, 0, 1, default_special, u"1"_qs));
+    const auto result = generator.generate(options_for(1, 0, 0, 1, default_special, u"1"_s));
 
     QCOMPARE(result.kind, ResultKind::NoResult);
     const double refused = 32.0 / 58.0;
@@ -416,34 +419,72 @@ void TestPasswordGenerator::rare_acceptance_with_long_special_text()
     PasswordGenerator generator(source);
     const QString special(100000, u'#');
     for (int run = 0; run < 20; ++run) {
-        const auto result = generator.generate(options_for(1, 0, 0, 1, special, u"8"_qs));
+        const auto result = generator.generate(options_for(1, 0, 0, 1, special, u"8"_s));
         QCOMPARE(result.kind, ResultKind::Password);
         QCOMPARE(result.text.size(), std::size_t{8});
         QVERIFY(result.text[0] >= U'A' && result.text[0] <= U'Z');
     }
 }
 
-void TestPasswordGenerator::overlong_work_gives_no_result_at_once()
+void TestPasswordGenerator::work_is_bounded_data()
 {
-    CountingRandomSource source;
-    PasswordGenerator generator(source);
-    const QString special(100000, u'#');
-    const auto rare = generator.generate(options_for(1, 0, 0, 1, special, u"1000000"_qs));
-    QCOMPARE(rare.kind, ResultKind::NoResult);
-    QCOMPARE(source.calls, 0);
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<ResultKind>("kind");
 
-    // The same length with the usual special text is honoured.
-    const auto usual = generator.generate(options_for(1, 1, 1, 1, default_special, u"1000000"_qs));
-    QCOMPARE(usual.kind, ResultKind::Password);
-    QCOMPARE(usual.text.size(), std::size_t{1000000});
-    QVERIFY(source.calls >= 1);
+    // Every row that draws, with the window's own special text, up to the longest length.
+    for (const char* flags : {"1000", "0100", "0010", "1100", "1010", "1001", "1110", "1101",
+                              "1011", "1111", "0110", "0101", "0111", "0011"}) {
+        QTest::addRow("%s, usual special text, 1000000", flags)
+            << QString::fromLatin1(flags) << default_special << 1000000 << ResultKind::Password;
+    }
+    // Requests that would keep the window busy for seconds give no result at once.
+    const QString cjk(100000, u'汉');
+    QTest::addRow("uppercase + 100000 CJK, 20000")
+        << u"1001"_s << cjk << 20000 << ResultKind::NoResult;
+    QTest::addRow("uppercase + 100000 '#', 1000000")
+        << u"1001"_s << QString(100000, u'#') << 1000000 << ResultKind::NoResult;
+    QTest::addRow("digits + 100000 special holding 9 digits, 1500")
+        << u"0011"_s << u"123456789"_s + QString(99991, u'#') << 1500 << ResultKind::NoResult;
+    // Where the bound lies: the longest length honoured, and one more.
+    QTest::addRow("uppercase + 100000 CJK, 319") << u"1001"_s << cjk << 319 << ResultKind::Password;
+    QTest::addRow("uppercase + 100000 CJK, 320") << u"1001"_s << cjk << 320 << ResultKind::NoResult;
+    const QString nine_digits = u"123456789"_s + QString(9991, u'#');
+    QTest::addRow("digits + 10000 special holding 9 digits, 237")
+        << u"0011"_s << nine_digits << 237 << ResultKind::Password;
+    QTest::addRow("digits + 10000 special holding 9 digits, 238")
+        << u"0011"_s << nine_digits << 238 << ResultKind::NoResult;
+}
+
+// An identity draw always starts on an acceptable entry here, so an honoured request draws
+// once; a refused one must not draw at all.
+void TestPasswordGenerator::work_is_bounded()
+{
+    QFETCH(QString, flags);
+    QFETCH(QString, special);
+    QFETCH(int, length);
+    QFETCH(ResultKind, kind);
+
+    ScriptedRandomSource source;
+    PasswordGenerator generator(source);
+    const auto flag = [&flags](int k) { return flags[k] == u'1' ? 1 : 0; };
+    const auto result = generator.generate(
+        options_for(flag(0), flag(1), flag(2), flag(3), special, QString::number(length)));
+    QCOMPARE(result.kind, kind);
+    if (kind == ResultKind::Password) {
+        QCOMPARE(result.text.size(), std::size_t(length));
+        QCOMPARE(source.calls.size(), std::size_t{1});
+    } else {
+        QVERIFY(source.calls.empty());
+    }
 }
 
 void TestPasswordGenerator::nonzero_flags_count_as_selected()
 {
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
-    const auto result = generator.generate(options_for(0, 0, -7, 0, default_special, u"20"_qs));
+    const auto result = generator.generate(options_for(0, 0, -7, 0, default_special, u"20"_s));
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(QString::fromStdU32String(result.text), digits);
 }

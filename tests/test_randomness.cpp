@@ -1,5 +1,5 @@
-#include "password_generator.h"
-#include "random_source.h"
+#include "generator/password_generator.h"
+#include "generator/random_source.h"
 
 #include "chi_square.h"
 #include "test_texts.h"
@@ -10,6 +10,8 @@
 
 #include <map>
 #include <set>
+
+using namespace Qt::StringLiterals;
 
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
@@ -147,14 +149,14 @@ void TestRandomness::first_characters_are_uniform_data()
     QTest::addColumn<QString>("special");
     QTest::addColumn<QString>("first"); // acceptable entries: one character per entry
 
-    const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_qs;
-    const QString lower = u"abcdefghijklmnopqrstuvwxyz"_qs;
+    const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
+    const QString lower = u"abcdefghijklmnopqrstuvwxyz"_s;
     QTest::addRow("start-up request, row 8")
         << 1 << 1 << 1 << 0 << default_special << upper + lower;
     QTest::addRow("row 11, letters in special text")
-        << 1 << 1 << 1 << 1 << u"xyQ!xx"_qs << upper + lower + u"xyQxx"_qs;
+        << 1 << 1 << 1 << 1 << u"xyQ!xx"_s << upper + lower + u"xyQxx"_s;
     QTest::addRow("row 15, digit in special text")
-        << 0 << 0 << 1 << 1 << u"7?"_qs << u"012345689012345689"_qs;
+        << 0 << 0 << 1 << 1 << u"7?"_s << u"012345689012345689"_s;
 }
 
 // Each acceptable entry of the pool is equally likely to open the password.

@@ -1,0 +1,23 @@
+#include "secure_wipe.h"
+
+#include <cstring>
+
+namespace tovrelin {
+
+void secure_wipe(void* data, std::size_t bytes)
+{
+    if (data == nullptr || bytes == 0) {
+        return;
+    }
+#if defined(__GLIBC__) || defined(__OpenBSD__) || defined(__FreeBSD__)
+    explicit_bzero(data, bytes);
+#else
+    // Stores through a volatile pointer must all happen.
+    auto* volatile target = static_cast<volatile unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        target[i] = 0;
+    }
+#endif
+}
+
+} // namespace tovrelin
