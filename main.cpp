@@ -1,11 +1,21 @@
+#include "platform/display_failure_exit.h"
+#include "platform/session_bus.h"
+#include "platform/standard_streams.h"
 #include "window/pass_word.h"
 
 #include <QApplication>
 #include <QWidget>
 
+#include <optional>
+
 int main(int argc, char* argv[])
 {
+    tovrelin::ensure_standard_streams();
+    tovrelin::avoid_bus_autolaunch();
+    std::optional<tovrelin::DisplayFailureExit> display_failure_exit(std::in_place);
     QApplication app(argc, argv);
+    display_failure_exit.reset();
+
     tovrelin::PassWord pass_word;
     pass_word.window()->show();
     return app.exec();

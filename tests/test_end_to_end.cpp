@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -62,15 +63,25 @@ void set_clipboard(const QString& text)
     xclip.waitForFinished(5000);
 }
 
+// How a run starts: as whom, through which shell words, in what environment.
+struct Launch
+{
+    bool unprivileged = false;
+    QString shell; // run as bash -c shell binary, so that "$0" is the program
+    QStringList unset;
+    QMap<QString, QString> set;
+    bool expect_window = true;
+};
+
 // One run of the program in a working directory of its own, with its own temp directory.
 class App
 {
 public:
-    explicit App(bool unprivileged = false)
+    explicit App(const Launch& launch = {})
     {
         work.setAutoRemove(true);
         QFile existing(work.filePath(u"notes.txt"_s));
-        existing.open(QIODevice::WriteOnly);
+        opened_notes = existing.open(QIODevice::WriteOnly);
         existing.write("kept as it is\n");
         existing.close();
         QDir(scratch.path()).mkdir(u"tmp"_s);
@@ -82,12 +93,18 @@ public:
         environment.remove(u"QT_QPA_PLATFORM"_s);
         environment.insert(u"TMPDIR"_s, temp_dir());
         environment.insert(u"XDG_RUNTIME_DIR"_s, scratch.filePath(u"runtime"_s));
+        for (const QString& name : launch.unset) {
+            environment.remove(name);
+        }
+        for (auto it = launch.set.begin(); it != launch.set.end(); ++it) {
+            environment.insert(it.key(), it.value());
+        }
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(work.path());
 
         QString program = QString::fromUtf8(TOVRELIN_BINARY);
         QStringList arguments;
-        if (unprivileged) {
+        if (launch.unprivileged) {
             // As root, a folder's permissions stop nothing: run as nobody in a folder of root's.
             for (const QString& dir : {temp_dir(), scratch.filePath(u"runtime"_s)}) {
                 tool(u"chown"_s, {u"65534:65534"_s, dir});
@@ -101,9 +118,15 @@ public:
             arguments = {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, program};
             program = u"setpriv"_s;
         }
+        if (!launch.shell.isEmpty()) {
+            arguments = QStringList{u"-c"_s, launch.shell, program} + arguments;
+            program = u"bash"_s;
+        }
         before = listing();
         process.start(program, arguments);
-        window = wait_for_window();
+        if (launch.expect_window) {
+            window = wait_for_window();
+        }
     }
 
     ~App()
@@ -150,6 +173,7 @@ public:
 
     QTemporaryDir work;
     QTemporaryDir scratch;
+    bool opened_notes = false; // without the file, "nothing written" would prove less
     QProcess process;
     QString before;
     QString window;
@@ -158,10 +182,10 @@ private:
     QString wait_for_window()
     {
         for (int i = 0; i < 200; ++i) {
-            const QString found = tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s,
-                                                       u"--name"_s, u"^Tovrelin$"_s})
-                                      .section(u'\n', 0, 0)
-                                      .trimmed();
+            const QString found =
+                tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Tovrelin$"_s})
+                    .section(u'\n', 0, 0)
+                    .trimmed();
             if (!found.isEmpty()) {
                 tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, found});
                 QTest::qWait(500); // let a slow (sanitizer) build settle its focus
@@ -192,6 +216,12 @@ private slots:
     void ok_writes_its_line_and_cancel_ends_the_program();
     void window_manager_close_ends_the_program();
     void unwritable_working_directory();
+    void ok_ignores_a_dead_standard_output_data();
+    void ok_ignores_a_dead_standard_output();
+    void no_display_data();
+    void no_display();
+    void no_session_bus_leaves_nothing_behind();
+    void a_session_bus_is_used_when_there_is_one();
 };
 
 void TestEndToEnd::initTestCase()
@@ -204,6 +234,7 @@ void TestEndToEnd::initTestCase()
 void TestEndToEnd::window_as_the_window_system_sees_it()
 {
     App app;
+    QVERIFY(app.opened_notes);
     QVERIFY(!app.window.isEmpty());
     QVERIFY(app.property(u"WM_NAME"_s).contains(u"\"Tovrelin\""_s));
     QVERIFY(app.property(u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_ABOVE"_s));
@@ -222,8 +253,8 @@ void TestEndToEnd::window_as_the_window_system_sees_it()
     const auto root_number = [&root](const QString& label) {
         return QRegularExpression(label + u":\\s+(\\d+)"_s).match(root).captured(1).toInt();
     };
-    const QPoint expected = tovrelin::PassWord::window_position(
-        root_number(u"Width"_s), root_number(u"Height"_s), 300, 329);
+    const QPoint expected = tovrelin::PassWord::window_position(root_number(u"Width"_s),
+                                                                root_number(u"Height"_s), 300, 329);
     // The corner is that of the frame that the window manager puts around the window.
     const QPoint frame(number(u"Absolute upper-left X"_s) - number(u"Relative upper-left X"_s),
                        number(u"Absolute upper-left Y"_s) - number(u"Relative upper-left Y"_s));
@@ -262,8 +293,7 @@ void TestEndToEnd::letters_as_length_give_an_empty_field()
     QVERIFY(!app.window.isEmpty());
     set_clipboard(u"held before"_s);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
-    keys(repeated(u"Tab"_s, 6) +
-         QStringList{u"ctrl+a"_s, u"a"_s, u"b"_s, u"c"_s, u"Return"_s});
+    keys(repeated(u"Tab"_s, 6) + QStringList{u"ctrl+a"_s, u"a"_s, u"b"_s, u"c"_s, u"Return"_s});
     // The request enabled the copy button although it made no password; the copy empties.
     keys({u"Tab"_s, u"Tab"_s, u"Tab"_s, u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), QString(), 5000);
@@ -316,7 +346,10 @@ void TestEndToEnd::unwritable_working_directory()
     if (geteuid() != 0) {
         QSKIP("needs root: it runs the program as the user nobody in a folder of root's");
     }
-    App app(true);
+    Launch launch;
+    launch.unprivileged = true;
+    App app(launch);
+    QVERIFY(app.opened_notes);
     QVERIFY(!app.window.isEmpty());
     QFile status(u"/proc/%1/status"_s.arg(app.process.processId()));
     QVERIFY(status.open(QIODevice::ReadOnly));
@@ -325,6 +358,152 @@ void TestEndToEnd::unwritable_working_directory()
     QVERIFY(app.property(u"_NET_WM_ICON"_s).contains(u"Icon (64 x 64)"_s));
     QCOMPARE(app.listing(), app.before);
     QCOMPARE(app.temp_files(), QStringList());
+}
+
+void TestEndToEnd::ok_ignores_a_dead_standard_output_data()
+{
+    QTest::addColumn<QString>("shell");
+
+    // Closed, the descriptor would be taken by the X connection and the line sent there.
+    QTest::addRow("closed") << u"exec \"$0\" >&-"_s;
+    // pipefail: the exit status is the program's, a death by SIGPIPE included.
+    QTest::addRow("nobody reads it") << u"set -o pipefail; \"$0\" | true"_s;
+}
+
+// OK twice, then cancel: the program neither dies of SIGPIPE nor blocks.
+void TestEndToEnd::ok_ignores_a_dead_standard_output()
+{
+    QFETCH(QString, shell);
+
+    Launch launch;
+    launch.shell = shell;
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    keys(repeated(u"Tab"_s, 9) + QStringList{u"space"_s, u"space"_s});
+    QTest::qWait(300);
+    keys({u"Tab"_s, u"space"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+}
+
+void TestEndToEnd::no_display_data()
+{
+    QTest::addColumn<QStringList>("unset");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("named");
+
+    QTest::addRow("DISPLAY not set")
+        << QStringList{u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s} << QString() << u"DISPLAY is not set"_s;
+    QTest::addRow("no server there")
+        << QStringList{u"WAYLAND_DISPLAY"_s} << u":987"_s << u"\":987\""_s;
+}
+
+// One line that names the display, exit status 1, no abort, no core file, nothing written.
+void TestEndToEnd::no_display()
+{
+    QFETCH(QStringList, unset);
+    QFETCH(QString, display);
+    QFETCH(QString, named);
+
+    Launch launch;
+    launch.shell = u"ulimit -c unlimited; exec \"$0\""_s;
+    launch.unset = unset;
+    if (!display.isEmpty()) {
+        launch.set.insert(u"DISPLAY"_s, display);
+    }
+    launch.expect_window = false;
+    App app(launch);
+    QVERIFY(app.opened_notes);
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 1);
+    const QStringList lines =
+        QString::fromLocal8Bit(app.process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(u"display"_s) && lines[0].contains(named), qPrintable(lines[0]));
+    QCOMPARE(app.process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(app.listing(), app.before);
+    QCOMPARE(app.temp_files(), QStringList());
+}
+
+// Without a session bus, libdbus would launch one: a dbus-launch and a dbus-daemon left running,
+// registered on the display's root window, and files under HOME. A display of its own, so that
+// no bus from an earlier run is found there and reused.
+void TestEndToEnd::no_session_bus_leaves_nothing_behind()
+{
+    QString display;
+    for (int n = 150; n < 200 && display.isEmpty(); ++n) {
+        if (!QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) &&
+            !QFile::exists(u"/tmp/.X%1-lock"_s.arg(n))) {
+            display = u":%1"_s.arg(n);
+        }
+    }
+    QVERIFY(!display.isEmpty());
+    QProcess server;
+    server.start(u"Xvfb"_s, {display, u"-nolisten"_s, u"tcp"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(u"/tmp/.X11-unix/X"_s + display.mid(1)), 10000);
+    const auto bus_on_display = [&display] {
+        return tool(u"xprop"_s, {u"-display"_s, display, u"-root"_s, u"_DBUS_SESSION_BUS_PID"_s});
+    };
+    QVERIFY(!bus_on_display().contains(u" = "_s));
+
+    QTemporaryDir home;
+    {
+        Launch launch;
+        launch.unset = QStringList{u"DBUS_SESSION_BUS_ADDRESS"_s};
+        launch.set.insert(u"HOME"_s, home.path());
+        launch.set.insert(u"DISPLAY"_s, display);
+        launch.expect_window = false;
+        App app(launch);
+        QTest::qWait(3000); // start-up, when the screen-reader bridge asks for the bus
+        QCOMPARE(app.process.state(), QProcess::Running);
+        const QString bus = bus_on_display();
+        QVERIFY2(!bus.contains(u" = "_s), qPrintable(bus));
+    }
+    server.terminate();
+    server.waitForFinished();
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+// With a session bus, the screen-reader bridge still joins it: the program owns a connection.
+void TestEndToEnd::a_session_bus_is_used_when_there_is_one()
+{
+    QProcess bus;
+    bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s});
+    QVERIFY(bus.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    QVERIFY(!address.isEmpty());
+    {
+        Launch launch;
+        launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+        App app(launch);
+        QVERIFY(!app.window.isEmpty());
+        const QString pid = QString::number(app.process.processId());
+        const auto names = [&address] {
+            return tool(u"dbus-send"_s,
+                        {u"--bus="_s + address, u"--print-reply"_s,
+                         u"--dest=org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                         u"org.freedesktop.DBus.ListNames"_s});
+        };
+        bool connected = false;
+        for (const QString& line : names().split(u'\n')) {
+            const QString name = line.trimmed().section(u'"', 1, 1);
+            if (!name.startsWith(u':')) {
+                continue;
+            }
+            const QString owner =
+                tool(u"dbus-send"_s,
+                     {u"--bus="_s + address, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
+                      u"/org/freedesktop/DBus"_s,
+                      u"org.freedesktop.DBus.GetConnectionUnixProcessID"_s, u"string:"_s + name});
+            connected = connected || owner.contains(u"uint32 "_s + pid);
+        }
+        QVERIFY(connected);
+    }
+    bus.kill();
+    bus.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

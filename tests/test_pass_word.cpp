@@ -160,6 +160,7 @@ private slots:
     void cancel_and_close_destroy_the_window();
     void tab_order();
     void long_texts_stand_whole();
+    void undo_never_brings_back_an_earlier_password();
 };
 
 void TestPassWord::start_state()
@@ -180,15 +181,14 @@ void TestPassWord::start_state()
     QCOMPARE(w.source->calls, 0);
     QVERIFY(!w.top->windowIcon().isNull());
 
-    const QList<std::pair<const char*, QString>> texts = {
-        {"check1", u"大写字母（A，B，C，...）"_s},
-        {"check2", u"小写字母（a，b，c，...）"_s},
-        {"check3", u"数字（1，2，3，...）"_s},
-        {"check4", u"特殊字符"_s},
-        {"btnp", u"生成密码"_s},
-        {"btn1", u"复制密码"_s},
-        {"btn2", u"确 定"_s},
-        {"btn3", u"取 消"_s}};
+    const QList<std::pair<const char*, QString>> texts = {{"check1", u"大写字母（A，B，C，...）"_s},
+                                                          {"check2", u"小写字母（a，b，c，...）"_s},
+                                                          {"check3", u"数字（1，2，3，...）"_s},
+                                                          {"check4", u"特殊字符"_s},
+                                                          {"btnp", u"生成密码"_s},
+                                                          {"btn1", u"复制密码"_s},
+                                                          {"btn2", u"确 定"_s},
+                                                          {"btn3", u"取 消"_s}};
     for (const auto& [name, text] : texts) {
         QCOMPARE(w.find<QAbstractButton>(name)->text(), text);
     }
@@ -522,6 +522,32 @@ void TestPassWord::long_texts_stand_whole()
     w.set_length(u"100000"_s);
     QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
     QCOMPARE(w.output()->text().size(), 100000);
+}
+
+// A request replaces the field without an undo record; the user's own edits stay undoable.
+void TestPassWord::undo_never_brings_back_an_earlier_password()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    w.output()->setFocus();
+    QTest::keyClicks(w.output(), u"typed"_s);
+    QStringList shown;
+    for (int press = 0; press < 3; ++press) {
+        QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+        shown << w.output()->text();
+    }
+    w.output()->setFocus();
+    for (int undo = 0; undo < 5; ++undo) {
+        QTest::keyClick(w.output(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.output()->text(), shown.last());
+    }
+    QVERIFY(!w.output()->isUndoAvailable());
+
+    QTest::keyClick(w.output(), Qt::Key_End);
+    QTest::keyClicks(w.output(), u"x"_s);
+    QCOMPARE(w.output()->text(), shown.last() + u"x"_s);
+    QTest::keyClick(w.output(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.output()->text(), shown.last());
 }
 
 QTEST_MAIN(TestPassWord)

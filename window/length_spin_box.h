@@ -14,7 +14,7 @@ public:
     static constexpr int minimum = 1;
     static constexpr int maximum = 23;
 
-    LengthSpinBox(int width_in_chars, QWidget* parent = nullptr);
+    explicit LengthSpinBox(int width_in_chars, QWidget* parent = nullptr);
 
     QString text_value() const;
     void set_text_value(const QString& text);

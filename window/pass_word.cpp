@@ -1,9 +1,11 @@
 #include "pass_word.h"
 
 #include "char_width.h"
-#include "length_spin_box.h"
-#include "text_field.h"
+#include "generator/secure_wipe.h"
 #include "icon/window_icon.h"
+#include "length_spin_box.h"
+#include "platform/standard_streams.h"
+#include "text_field.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -21,7 +23,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <cstdio>
 #include <iterator>
 #include <utility>
 
@@ -89,8 +90,8 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     random_wd->setWindowFlag(Qt::WindowStaysOnTopHint);
     random_wd->setWindowTitle(u"Tovrelin"_s);
     random_wd->setStyleSheet(QString::fromLatin1(frame_style));
-    wd_width = 300;
-    wd_height = 329;
+    int screen_width = 0;
+    int screen_height = 0;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         screen_width = screen->size().width();
         screen_height = screen->size().height();
@@ -102,51 +103,86 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
+    build_options_group(root);
+    // The icon goes on once the options group stands in the window, before its controls.
+    random_wd->setWindowIcon(window_icon());
+    build_options_controls();
+    build_result_group(root);
+    root->addStretch(1);
+    build_button_strip(root);
+    build_length_control();
+
+    random_wd->installEventFilter(this);
+
+    // Tab runs through the options group first, the length control included.
+    QWidget* const tab_order[] = {check1,   check2, check3, check4, entry, sp,
+                                  entry_ps, btnp,   btn1,   btn2,   btn3};
+    for (std::size_t i = 1; i < std::size(tab_order); ++i) {
+        QWidget::setTabOrder(tab_order[i - 1], tab_order[i]);
+    }
+    // The window itself holds the focus at first, so that no control has it.
+    random_wd->setFocus();
+}
+
+void PassWord::build_options_group(QVBoxLayout* root)
+{
     from_p = labelled_frame(u"密码生成选项"_s, random_wd);
     from_p->setObjectName(u"from_p"_s);
     root->addWidget(from_p, 0, Qt::AlignHCenter | Qt::AlignTop);
-    auto* options = new QGridLayout(from_p);
+    options = new QGridLayout(from_p);
     options->setVerticalSpacing(0);
+}
 
-    random_wd->setWindowIcon(window_icon());
-
+void PassWord::build_options_controls()
+{
+    struct BoxRow
+    {
+        QCheckBox* PassWord::*box;
+        const char* name;
+        QString text;
+        bool ticked;
+        void (PassWord::*guard)();
+        int pad;
+    };
+    const BoxRow rows[] = {
+        {&PassWord::check1, "check1", u"大写字母（A，B，C，...）"_s, true, &PassWord::check1_guard,
+         2},
+        {&PassWord::check2, "check2", u"小写字母（a，b，c，...）"_s, true, &PassWord::check2_guard,
+         2},
+        {&PassWord::check3, "check3", u"数字（1，2，3，...）"_s, true, &PassWord::check3_guard, 2},
+        {&PassWord::check4, "check4", u"特殊字符"_s, false, &PassWord::check4_guard, 3},
+    };
     // The boxes keep the default control font, not the caption's.
     const QFont control_font(QApplication::font().family(), QApplication::font().pointSize());
-    const auto make_box = [&](const QString& name, const QString& text, bool ticked,
-                              void (PassWord::*guard)()) {
-        auto* box = new QCheckBox(text, from_p);
-        box->setObjectName(name);
+    int grid_row = 1;
+    for (const BoxRow& row : rows) {
+        auto* box = new QCheckBox(row.text, from_p);
+        box->setObjectName(QString::fromLatin1(row.name));
         box->setFont(control_font);
-        connect(box, &QCheckBox::clicked, this, guard);
-        box->setChecked(ticked);
-        return box;
-    };
-    check1 = make_box(u"check1"_s, u"大写字母（A，B，C，...）"_s, true, &PassWord::check1_guard);
-    pad_inside(check1, 2);
-    options->addWidget(check1, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        connect(box, &QCheckBox::clicked, this, row.guard);
+        box->setChecked(row.ticked);
+        pad_inside(box, row.pad);
+        options->addWidget(box, grid_row++, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        this->*row.box = box;
+    }
+    // Only the first box has outer padding: one empty pixel above and below.
     options->setRowMinimumHeight(1, check1->minimumHeight() + 2);
-    check2 = make_box(u"check2"_s, u"小写字母（a，b，c，...）"_s, true, &PassWord::check2_guard);
-    pad_inside(check2, 2);
-    options->addWidget(check2, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    check3 = make_box(u"check3"_s, u"数字（1，2，3，...）"_s, true, &PassWord::check3_guard);
-    pad_inside(check3, 2);
-    options->addWidget(check3, 3, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    check4 = make_box(u"check4"_s, u"特殊字符"_s, false, &PassWord::check4_guard);
-    pad_inside(check4, 3);
-    options->addWidget(check4, 4, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     entry = new TextField(35, from_p);
     entry->setObjectName(u"entry"_s);
     entry->setFont(kai_ti(11));
     pad_inside(entry, 3);
-    options->addWidget(entry, 5, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    options->addWidget(entry, grid_row++, 0, Qt::AlignLeft | Qt::AlignVCenter);
     entry->setText(QString::fromUcs4(initial_special_text));
 
     ib1 = new QLabel(u"密码长度"_s, from_p);
     ib1->setObjectName(u"ib1"_s);
     ib1->setFont(hei_ti(11));
-    options->addWidget(ib1, 6, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    options->addWidget(ib1, length_row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+}
 
+void PassWord::build_result_group(QVBoxLayout* root)
+{
     from_down = labelled_frame(u"生成密码结果"_s, random_wd);
     from_down->setObjectName(u"from_down"_s);
     root->addWidget(from_down);
@@ -178,8 +214,10 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     actions->addWidget(btn1, 0, Qt::AlignVCenter);
     actions->addStretch(1);
     result->addLayout(actions);
-    root->addStretch(1);
+}
 
+void PassWord::build_button_strip(QVBoxLayout* root)
+{
     from_btn = new QFrame(random_wd);
     from_btn->setObjectName(u"from_btn"_s);
     root->addWidget(from_btn);
@@ -202,27 +240,20 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     btn3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     strip->addWidget(btn2);
     strip->addWidget(btn3, 1);
+}
 
+// Made last, in the options group's last row, beside its label.
+void PassWord::build_length_control()
+{
     sp = new LengthSpinBox(5, from_p);
     sp->setObjectName(u"sp"_s);
     sp->setFont(kai_ti(12));
     set_text_colour(sp, QPalette::Text, Qt::red);
     connect(sp, &LengthSpinBox::stepped, this, &PassWord::generate);
     pad_inside(sp, 3);
-    options->addWidget(sp, 6, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    options->addWidget(sp, length_row, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     connect(sp, &LengthSpinBox::return_pressed, this, &PassWord::generate);
     sp->set_text_value(u"8"_s);
-
-    random_wd->installEventFilter(this);
-
-    // Tab runs through the options group first, the length control included.
-    QWidget* const tab_order[] = {check1,   check2, check3, check4, entry, sp,
-                                  entry_ps, btnp,   btn1,   btn2,   btn3};
-    for (std::size_t i = 1; i < std::size(tab_order); ++i) {
-        QWidget::setTabOrder(tab_order[i - 1], tab_order[i]);
-    }
-    // The window itself holds the focus at first, so that no control has it.
-    random_wd->setFocus();
 }
 
 PassWord::~PassWord()
@@ -255,23 +286,30 @@ void PassWord::generate()
     options.chVarSp = check4->isChecked() ? 1 : 0;
     options.special_text = entry->text().toStdU32String();
     options.length_text = sp->text_value().toStdU32String();
-    const GenerationResult outcome = generator.generate(options);
-    entry_ps->clear();
-    if (outcome.kind != ResultKind::NoResult) {
-        entry_ps->insert(QString::fromStdU32String(outcome.text));
-    }
+    GenerationResult outcome = generator.generate(options);
+    // setText, not clear() and insert(): it leaves no undo record, so Ctrl+Z in the field
+    // can never bring back an earlier password.
+    entry_ps->setText(
+        outcome.kind == ResultKind::NoResult ? QString() : QString::fromStdU32String(outcome.text));
+    secure_wipe(outcome.text);
+    secure_wipe(options.special_text);
+    secure_wipe(options.length_text);
 }
 
 void PassWord::copy()
 {
     QGuiApplication::clipboard()->setText(entry_ps->text(), QClipboard::Clipboard);
+    // Safe to re-enter here: nothing of this handler runs after it, and a close handled
+    // inside only schedules the window's deletion.
     QCoreApplication::processEvents();
 }
 
 void PassWord::copy_to_main()
 {
-    std::fputs("self.copy_to_main\n", stdout);
-    std::fflush(stdout);
+    // Whether anyone reads the line is the caller's business: a closed or broken standard
+    // output is ignored, and SIGPIPE is ignored from the start (main).
+    static constexpr char line[] = "self.copy_to_main\n";
+    write_ignoring_failure(line, sizeof line - 1);
 }
 
 void PassWord::quit_random_wd()

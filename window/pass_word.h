@@ -11,10 +11,12 @@
 
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace tovrelin {
@@ -34,7 +36,7 @@ public:
 
     QWidget* window() const { return random_wd; }
 
-    // Top-left corner for a window of the given size: left of centre by 11.5 pixels and
+    // Top-left corner for a window of the given size: right of centre by 11.5 pixels and
     // 130 pixels above, halves floored. Never clamped to the screen.
     static QPoint window_position(int screen_width, int screen_height, int wd_width, int wd_height);
 
@@ -42,6 +44,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build_options_group(QVBoxLayout* root);
+    void build_options_controls();
+    void build_result_group(QVBoxLayout* root);
+    void build_button_strip(QVBoxLayout* root);
+    void build_length_control();
+
     void generate();
     void copy();
     void copy_to_main();
@@ -58,11 +66,13 @@ private:
     std::unique_ptr<RandomSource> random;
     PasswordGenerator generator;
 
+    // The label and the length control share the options group's last row.
+    static constexpr int length_row = 6;
+
     QPointer<QWidget> random_wd;
-    int wd_width = 0;
-    int wd_height = 0;
-    int screen_width = 0;
-    int screen_height = 0;
+    static constexpr int wd_width = 300;
+    static constexpr int wd_height = 329;
+    QGridLayout* options = nullptr;
     QGroupBox* from_p = nullptr;
     QCheckBox* check1 = nullptr;
     QCheckBox* check2 = nullptr;

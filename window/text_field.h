@@ -10,7 +10,7 @@ class TextField : public QLineEdit
     Q_OBJECT
 
 public:
-    TextField(int width_in_chars, QWidget* parent = nullptr);
+    explicit TextField(int width_in_chars, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 

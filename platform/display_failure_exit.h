@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace tovrelin {
+
+// Wraps the construction of the application object. Qt aborts when it cannot open a display,
+// which means SIGABRT, a core file and several lines of its own. While this lives, such a
+// failure instead prints one line that names the display and exits with status 1; every
+// other message is held back and passed on, unchanged, once this is destroyed.
+class DisplayFailureExit
+{
+public:
+    DisplayFailureExit();
+    ~DisplayFailureExit();
+    DisplayFailureExit(const DisplayFailureExit&) = delete;
+    DisplayFailureExit& operator=(const DisplayFailureExit&) = delete;
+
+private:
+    QtMessageHandler previous;
+};
+
+} // namespace tovrelin
