@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cmath>
 #include <vector>
 
@@ -54,4 +56,20 @@ inline double chi_square_statistic(const std::vector<double>& observed,
         statistic += difference * difference / expected[i];
     }
     return statistic;
+}
+
+// Pearson's test of observed counts against expected counts.
+struct ChiSquare
+{
+    double statistic;
+    double p;
+
+    QString text() const { return QString("chi-square %1, p %2").arg(statistic).arg(p); }
+};
+
+inline ChiSquare chi_square(const std::vector<double>& observed,
+                            const std::vector<double>& expected, double degrees_of_freedom)
+{
+    const double statistic = chi_square_statistic(observed, expected);
+    return {statistic, chi_square_p_value(statistic, degrees_of_freedom)};
 }

@@ -2,6 +2,8 @@
 // results through the clipboard (xclip) and the window's properties (xprop, xwininfo).
 #include "window/pass_word.h"
 
+#include "test_texts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_s;
 
 // Output of a helper tool; fails the test if the tool cannot run.
 QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr)

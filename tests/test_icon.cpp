@@ -97,7 +97,7 @@ void TestIcon::header_fields()
 void TestIcon::every_pixel_is_opaque_and_none_masked()
 {
     const QByteArray ico = decoded_icon();
-    QCOMPARE(18 + 4 <= ico.size(), true);
+    QVERIFY(18 + 4 <= ico.size());
     QCOMPARE(22 + qFromLittleEndian<quint32>(ico.constData() + 14), quint32(ico.size()));
     for (int pixel = 0; pixel < 64 * 64; ++pixel) {
         QCOMPARE(uchar(ico[62 + 4 * pixel + 3]), uchar(255));

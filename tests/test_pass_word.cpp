@@ -1,6 +1,6 @@
 #include "window/pass_word.h"
 
-#include "scripted_random_source.h"
+#include "counting_random_source.h"
 #include "test_texts.h"
 
 #include <QAbstractSpinBox>
@@ -25,26 +25,12 @@ using tovrelin::PassWord;
 
 namespace {
 
-const QString refusal = u"别逗，哪有只用特殊符号做密码的..."_s;
-
-// Every request draws through this source, so a test can count requests.
-class CountingSource : public tovrelin::RandomSource
-{
-public:
-    std::vector<std::size_t> pick_positions(std::size_t pool_size, std::size_t count) override
-    {
-        ++calls;
-        return RandomSource::pick_positions(pool_size, count);
-    }
-    int calls = 0;
-};
-
 // A shown window, its controls found by name as a user would see them.
 struct Window
 {
     Window()
     {
-        auto owned = std::make_unique<CountingSource>();
+        auto owned = std::make_unique<CountingRandomSource>();
         source = owned.get();
         pass_word = std::make_unique<PassWord>(std::move(owned));
         top = pass_word->window();
@@ -95,11 +81,12 @@ struct Window
     }
 
     std::unique_ptr<PassWord> pass_word;
-    CountingSource* source = nullptr;
+    CountingRandomSource* source = nullptr;
     QWidget* top = nullptr;
 };
 
-// Collects what the program writes to standard output while it lives.
+// Collects what the program writes to standard output while it lives; standard output is
+// given back however the test ends, so a failed check cannot leave it in a pipe.
 class StdoutCapture
 {
 public:
@@ -111,23 +98,41 @@ public:
             dup2(fds[1], STDOUT_FILENO);
         }
     }
+    ~StdoutCapture()
+    {
+        restore();
+        if (fds[0] >= 0) {
+            close(fds[0]);
+        }
+    }
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
     QByteArray finish()
     {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        close(fds[1]);
+        restore();
         QByteArray all;
         char chunk[256];
         ssize_t got = 0;
         while ((got = read(fds[0], chunk, sizeof chunk)) > 0) {
             all.append(chunk, got);
         }
-        close(fds[0]);
         return all;
     }
 
 private:
+    void restore()
+    {
+        if (saved < 0) {
+            return;
+        }
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        close(fds[1]);
+        saved = -1;
+    }
+
     int saved = -1;
     int fds[2] = {-1, -1};
 };

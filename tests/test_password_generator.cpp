@@ -1,6 +1,7 @@
 #include "generator/length_text.h"
 #include "generator/password_generator.h"
 
+#include "counting_random_source.h"
 #include "scripted_random_source.h"
 #include "test_texts.h"
 
@@ -44,18 +45,6 @@ std::vector<std::size_t> draw_starting_at(std::size_t first, std::size_t count)
     std::swap(positions[0], positions[first]);
     return positions;
 }
-
-// Counts every call while drawing from the system generator.
-class CountingRandomSource : public RandomSource
-{
-public:
-    std::vector<std::size_t> pick_positions(std::size_t pool_size, std::size_t count) override
-    {
-        ++calls;
-        return RandomSource::pick_positions(pool_size, count);
-    }
-    int calls = 0;
-};
 
 } // namespace
 
@@ -143,7 +132,7 @@ void TestPasswordGenerator::dispatch()
 
     QCOMPARE(result.kind, kind);
     if (kind == ResultKind::Refusal) {
-        QCOMPARE(QString::fromStdU32String(result.text), u"别逗，哪有只用特殊符号做密码的..."_s);
+        QCOMPARE(QString::fromStdU32String(result.text), refusal);
         QCOMPARE(result.text.size(), std::size_t{18});
     }
     if (kind != ResultKind::Password) {
@@ -172,8 +161,9 @@ void TestPasswordGenerator::unusable_length_makes_no_draw_data()
 
     const QString unusable[] = {u"0"_s, u"-3"_s, u"1.5"_s, u""_s, u"abc"_s};
     for (const QString& length : unusable) {
-        for (int row = 1; row < 16; ++row) {
-            const int up = row & 1, lo = (row >> 1) & 1, un = (row >> 2) & 1, sp = (row >> 3) & 1;
+        for (int flags = 1; flags < 16; ++flags) {
+            const int up = flags & 1, lo = (flags >> 1) & 1, un = (flags >> 2) & 1,
+                      sp = (flags >> 3) & 1;
             const auto kind = (!up && !lo && !un) ? ResultKind::Refusal : ResultKind::NoResult;
             QTest::addRow("flags %d%d%d%d, length '%s'", up, lo, un, sp, qPrintable(length))
                 << up << lo << un << sp << length << kind;
@@ -320,16 +310,18 @@ void TestPasswordGenerator::draws_without_replacement_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("letter_limit"); // most uses of one letter in one password
     QTest::addColumn<int>("digit_limit");
-    QTest::addColumn<bool>("exact"); // every selected character used exactly its limit
+    QTest::addColumn<bool>("exact");        // every selected character used exactly its limit
+    QTest::addColumn<int>("most_distinct"); // -1: no limit beyond the others
 
-    QTest::addRow("uppercase 26") << 1 << 0 << 0 << 26 << 1 << 0 << true;
-    QTest::addRow("lowercase 26") << 0 << 1 << 0 << 26 << 1 << 0 << true;
-    QTest::addRow("uppercase 27") << 1 << 0 << 0 << 27 << 2 << 0 << false;
-    QTest::addRow("uppercase 52") << 1 << 0 << 0 << 52 << 2 << 0 << true;
-    QTest::addRow("uppercase 104") << 1 << 0 << 0 << 104 << 4 << 0 << true;
-    QTest::addRow("digits 20") << 0 << 0 << 1 << 20 << 0 << 2 << true;
-    QTest::addRow("digits 40") << 0 << 0 << 1 << 40 << 0 << 4 << true;
-    QTest::addRow("start-up row 8 length 8") << 1 << 1 << 1 << 8 << 1 << 2 << false;
+    QTest::addRow("uppercase 26") << 1 << 0 << 0 << 26 << 1 << 0 << true << -1;
+    QTest::addRow("lowercase 26") << 0 << 1 << 0 << 26 << 1 << 0 << true << -1;
+    // 27 from 26 letters: some letter always stands twice.
+    QTest::addRow("uppercase 27") << 1 << 0 << 0 << 27 << 2 << 0 << false << 26;
+    QTest::addRow("uppercase 52") << 1 << 0 << 0 << 52 << 2 << 0 << true << -1;
+    QTest::addRow("uppercase 104") << 1 << 0 << 0 << 104 << 4 << 0 << true << -1;
+    QTest::addRow("digits 20") << 0 << 0 << 1 << 20 << 0 << 2 << true << -1;
+    QTest::addRow("digits 40") << 0 << 0 << 1 << 40 << 0 << 4 << true << -1;
+    QTest::addRow("start-up row 8 length 8") << 1 << 1 << 1 << 8 << 1 << 2 << false << -1;
 }
 
 void TestPasswordGenerator::draws_without_replacement()
@@ -341,6 +333,7 @@ void TestPasswordGenerator::draws_without_replacement()
     QFETCH(int, letter_limit);
     QFETCH(int, digit_limit);
     QFETCH(bool, exact);
+    QFETCH(int, most_distinct);
 
     RandomSource source;
     PasswordGenerator generator(source);
@@ -363,8 +356,9 @@ void TestPasswordGenerator::draws_without_replacement()
         }
         if (exact) {
             QCOMPARE(int(counts.size()), (up + lo) * 26 + un * 10);
-        } else if (length == 27) {
-            QVERIFY2(counts.size() < 27, qPrintable(shown));
+        }
+        if (most_distinct >= 0) {
+            QVERIFY2(int(counts.size()) <= most_distinct, qPrintable(shown));
         }
     }
 }

@@ -80,9 +80,8 @@ void TestRandomness::ordered_selections_are_uniform()
         observed.push_back(n);
     }
     const std::vector<double> expected(observed.size(), samples / outcomes);
-    const double statistic = chi_square_statistic(observed, expected);
-    const double p = chi_square_p_value(statistic, outcomes - 1);
-    QVERIFY2(p > false_alarm, qPrintable(QString("chi-square %1, p %2").arg(statistic).arg(p)));
+    const ChiSquare fit = chi_square(observed, expected, outcomes - 1);
+    QVERIFY2(fit.p > false_alarm, qPrintable(fit.text()));
 }
 
 void TestRandomness::every_slot_is_uniform_in_large_draws_data()
@@ -113,11 +112,8 @@ void TestRandomness::every_slot_is_uniform_in_large_draws()
     }
     const std::vector<double> expected(pool_size, double(samples) / pool_size);
     for (int slot = 0; slot < count; ++slot) {
-        const double statistic = chi_square_statistic(observed[slot], expected);
-        const double p = chi_square_p_value(statistic, pool_size - 1);
-        QVERIFY2(
-            p > false_alarm / count,
-            qPrintable(QString("slot %1: chi-square %2, p %3").arg(slot).arg(statistic).arg(p)));
+        const ChiSquare fit = chi_square(observed[slot], expected, pool_size - 1);
+        QVERIFY2(fit.p > false_alarm / count, qPrintable(u"slot %1: "_s.arg(slot) + fit.text()));
     }
 }
 
@@ -135,9 +131,8 @@ void TestRandomness::wide_pools_are_uniform()
         observed[position / (pool_size / bands)] += 1;
     }
     const std::vector<double> expected(bands, double(samples) / bands);
-    const double statistic = chi_square_statistic(observed, expected);
-    const double p = chi_square_p_value(statistic, bands - 1);
-    QVERIFY2(p > false_alarm, qPrintable(QString("chi-square %1, p %2").arg(statistic).arg(p)));
+    const ChiSquare fit = chi_square(observed, expected, bands - 1);
+    QVERIFY2(fit.p > false_alarm, qPrintable(fit.text()));
 }
 
 void TestRandomness::first_characters_are_uniform_data()
@@ -191,9 +186,8 @@ void TestRandomness::first_characters_are_uniform()
         observed.push_back(seen[c]);
         expected.push_back(samples * weight / first.size());
     }
-    const double statistic = chi_square_statistic(observed, expected);
-    const double p = chi_square_p_value(statistic, double(entries.size()) - 1);
-    QVERIFY2(p > false_alarm, qPrintable(QString("chi-square %1, p %2").arg(statistic).arg(p)));
+    const ChiSquare fit = chi_square(observed, expected, double(entries.size()) - 1);
+    QVERIFY2(fit.p > false_alarm, qPrintable(fit.text()));
 }
 
 // No fixed seed: two sources made one after the other draw differently.
