@@ -18,40 +18,33 @@ struct Lanes
 
     std::uint32_t& operator[](std::size_t l) { return word[l]; }
     std::uint32_t operator[](std::size_t l) const { return word[l]; }
-    Lanes& operator+=(const Lanes& other)
-    {
-        for (std::size_t l = 0; l < lanes; ++l) {
-            word[l] += other.word[l];
-        }
-        return *this;
-    }
-    friend Lanes operator^(Lanes a, const Lanes& b)
-    {
-        for (std::size_t l = 0; l < lanes; ++l) {
-            a.word[l] ^= b.word[l];
-        }
-        return a;
-    }
-    friend Lanes operator<<(Lanes a, int bits)
+
+    template <typename Operation> friend Lanes each(Lanes a, Operation operation)
     {
         for (std::uint32_t& w : a.word) {
-            w <<= bits;
+            w = operation(w, &w - a.word);
         }
         return a;
     }
-    friend Lanes operator>>(Lanes a, int bits)
+    Lanes& operator+=(const Lanes& b)
     {
-        for (std::uint32_t& w : a.word) {
-            w >>= bits;
-        }
-        return a;
+        return *this = each(*this, [&b](std::uint32_t w, std::size_t l) { return w + b.word[l]; });
     }
-    friend Lanes operator|(Lanes a, const Lanes& b)
+    friend Lanes operator^(const Lanes& a, const Lanes& b)
     {
-        for (std::size_t l = 0; l < lanes; ++l) {
-            a.word[l] |= b.word[l];
-        }
-        return a;
+        return each(a, [&b](std::uint32_t w, std::size_t l) { return w ^ b.word[l]; });
+    }
+    friend Lanes operator|(const Lanes& a, const Lanes& b)
+    {
+        return each(a, [&b](std::uint32_t w, std::size_t l) { return w | b.word[l]; });
+    }
+    friend Lanes operator<<(const Lanes& a, int bits)
+    {
+        return each(a, [bits](std::uint32_t w, std::size_t) { return w << bits; });
+    }
+    friend Lanes operator>>(const Lanes& a, int bits)
+    {
+        return each(a, [bits](std::uint32_t w, std::size_t) { return w >> bits; });
     }
 };
 #endif
