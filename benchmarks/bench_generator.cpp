@@ -102,24 +102,38 @@ BENCHMARK(all_classes_length_1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rare_letters_in_long_special_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(pick_positions_half_of_2_21)->Unit(benchmark::kMillisecond);
 
-// The worst requests the generator takes on, each at the longest length it honours.
-// Dense draws: the usual special text, one third of the entries acceptable, a million long.
-BENCHMARK_CAPTURE(at_the_time_bound, upper_digits_special_1000000,
-                  GenerationOptions{1, 0, 1, 1, default_special, U"1000000"}, 26, 78)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(at_the_time_bound, digits_special_1000000,
-                  GenerationOptions{0, 0, 1, 1, default_special, U"1000000"}, 20, 52)
-    ->Unit(benchmark::kMillisecond);
-// Sparse draws from 100,000 CJK characters and from a million '#'.
-BENCHMARK_CAPTURE(at_the_time_bound, upper_cjk_100000_length_319,
-                  GenerationOptions{1, 0, 0, 1, cjk_100000, U"319"}, 26, 100026)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(at_the_time_bound, upper_hash_1000000_length_3,
-                  GenerationOptions{1, 0, 0, 1, hash_1000000, U"3"}, 26, 1000026)
-    ->Unit(benchmark::kMillisecond);
-// Few acceptable entries: one digit of ten is missing from a special text of 10,000.
-BENCHMARK_CAPTURE(at_the_time_bound, digits_nine_in_10000_length_237,
-                  GenerationOptions{0, 0, 1, 1, nine_digits_in_10000, U"237"}, 2, 10020)
-    ->Unit(benchmark::kMillisecond);
+// The worst requests the generator takes on, each at the longest length it honours, with its
+// acceptable and total pool entries.
+struct WorstRequest
+{
+    const char* name;
+    GenerationOptions options;
+    double acceptable;
+    double entries;
+};
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const WorstRequest worst[] = {
+        // Dense draws: the usual special text, a million long.
+        {"upper_digits_special_1000000", {1, 0, 1, 1, default_special, U"1000000"}, 26, 78},
+        {"digits_special_1000000", {0, 0, 1, 1, default_special, U"1000000"}, 20, 52},
+        // Sparse draws from 100,000 CJK characters and from a million '#'.
+        {"upper_cjk_100000_length_319", {1, 0, 0, 1, cjk_100000, U"319"}, 26, 100026},
+        {"upper_hash_1000000_length_3", {1, 0, 0, 1, hash_1000000, U"3"}, 26, 1000026},
+        // Few acceptable entries: one digit of ten is missing from a special text of 10,000.
+        {"digits_nine_in_10000_length_237", {0, 0, 1, 1, nine_digits_in_10000, U"237"}, 2, 10020},
+    };
+    for (const WorstRequest& request : worst) {
+        benchmark::RegisterBenchmark((std::string("at_the_time_bound/") + request.name).c_str(),
+                                     [request](benchmark::State& state) {
+                                         at_the_time_bound(state, request.options,
+                                                           request.acceptable, request.entries);
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
