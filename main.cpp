@@ -1,4 +1,5 @@
 #include "platform/display_failure_exit.h"
+#include "platform/large_blocks.h"
 #include "platform/session_bus.h"
 #include "platform/standard_streams.h"
 #include "window/pass_word.h"
@@ -11,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     tovrelin::ensure_standard_streams();
+    tovrelin::keep_large_blocks_mapped();
     tovrelin::avoid_bus_autolaunch();
     std::optional<tovrelin::DisplayFailureExit> display_failure_exit(std::in_place);
     QApplication app(argc, argv);

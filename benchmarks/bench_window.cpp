@@ -1,3 +1,4 @@
+#include "platform/large_blocks.h"
 #include "window/pass_word.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -25,6 +28,14 @@ double resident_mib()
         }
     }
     return 0;
+}
+
+// The most this process has been resident so far, in MiB.
+double peak_resident_mib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
 } // namespace
@@ -68,8 +79,40 @@ static void six_hundred_requests_of_length_1000(benchmark::State& state)
 }
 BENCHMARK(six_hundred_requests_of_length_1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Return in the length control until the new password is painted. Run one size per process to
+// read its peak memory (counter peak_rss_mib).
+static void password_shown_from_return(benchmark::State& state)
+{
+    tovrelin::PassWord pass_word;
+    QWidget* window = pass_word.window();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    auto* length = window->findChild<QAbstractSpinBox*>(QStringLiteral("sp"));
+    length->findChild<QLineEdit*>()->setText(QString::number(state.range(0)));
+    length->setFocus();
+    auto* output = window->findChild<QLineEdit*>(QStringLiteral("entry_ps"));
+    for (auto _ : state) {
+        QTest::keyClick(length, Qt::Key_Return);
+        window->repaint();
+        if (output->text().size() != state.range(0)) {
+            state.SkipWithError("no password of that length");
+            break;
+        }
+    }
+    state.counters["peak_rss_mib"] = peak_resident_mib();
+}
+BENCHMARK(password_shown_from_return)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 int main(int argc, char* argv[])
 {
+    tovrelin::keep_large_blocks_mapped(); // as the program's own main() does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -244,18 +244,19 @@ std::optional<std::u32string> PasswordGenerator::draw(std::u32string_view pool, 
     std::vector<std::size_t> positions = random.pick_positions(doubled, length);
     std::optional<std::u32string> pas;
     if (!positions.empty() && accept_first(pool[positions.front() % entries])) {
-        pas.emplace(positions.size(), U'\0');
-        std::u32string& text = *pas;
+        // Filled by appending: zeroing a million characters first would only be overwritten.
+        std::u32string& text = pas.emplace();
+        text.reserve(positions.size());
         if (doubled <= UINT32_MAX) {
             // 32-bit division is several times faster, and a long password divides once per
             // entry.
             const auto divisor = static_cast<std::uint32_t>(entries);
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                text[i] = pool[static_cast<std::uint32_t>(positions[i]) % divisor];
+            for (const std::size_t position : positions) {
+                text.push_back(pool[static_cast<std::uint32_t>(position) % divisor]);
             }
         } else {
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                text[i] = pool[positions[i] % entries];
+            for (const std::size_t position : positions) {
+                text.push_back(pool[position % entries]);
             }
         }
     }

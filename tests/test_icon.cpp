@@ -31,6 +31,9 @@ private slots:
     void header_fields();
     void every_pixel_is_opaque_and_none_masked();
     void loads_as_the_window_icon();
+    void decoded_as_qt_reads_it();
+    void malformed_files_give_no_picture_data();
+    void malformed_files_give_no_picture();
 };
 
 void TestIcon::text_is_one_line_of_standard_base64()
@@ -117,6 +120,50 @@ void TestIcon::loads_as_the_window_icon()
     QCOMPARE(image.size(), QSize(64, 64));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
     QCOMPARE(qAlpha(image.pixel(63, 63)), 255);
+}
+
+// The icon is decoded without Qt's image plugins; the plugin is the reference for the picture:
+// rows bottom-up, bytes blue, green, red, alpha.
+void TestIcon::decoded_as_qt_reads_it()
+{
+    const QByteArray ico = decoded_icon();
+    const QImage ours = tovrelin::decode_ico(ico);
+    const QImage reference = QImage::fromData(ico, "ICO");
+    QVERIFY(!reference.isNull());
+    QCOMPARE(ours.convertToFormat(QImage::Format_ARGB32),
+             reference.convertToFormat(QImage::Format_ARGB32));
+    // The picture is not symmetric, so a flipped or channel-swapped reading would differ.
+    QVERIFY(ours.pixel(32, 5) != ours.pixel(32, 58));
+}
+
+void TestIcon::malformed_files_give_no_picture_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value"); // -1: cut the file short at offset
+
+    QTest::addRow("not an icon (type 2)") << 2 << 2;
+    QTest::addRow("two images") << 4 << 2;
+    QTest::addRow("image elsewhere") << 18 << 30;
+    QTest::addRow("other header size") << 22 << 12;
+    QTest::addRow("height not doubled") << 30 << 64;
+    QTest::addRow("24 bits a pixel") << 36 << 24;
+    QTest::addRow("compressed") << 38 << 3;
+    QTest::addRow("cut in the pixels") << 5000 << -1;
+    QTest::addRow("cut in the header") << 10 << -1;
+}
+
+void TestIcon::malformed_files_give_no_picture()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+
+    QByteArray ico = decoded_icon();
+    if (value < 0) {
+        ico.truncate(offset);
+    } else {
+        ico[offset] = static_cast<char>(value);
+    }
+    QVERIFY(tovrelin::decode_ico(ico).isNull());
 }
 
 QTEST_MAIN(TestIcon)

@@ -152,8 +152,10 @@ void PassWord::build_options_controls()
         {&PassWord::check3, "check3", u"数字（1，2，3，...）"_s, true, &PassWord::check3_guard, 2},
         {&PassWord::check4, "check4", u"特殊字符"_s, false, &PassWord::check4_guard, 3},
     };
-    // The boxes keep the default control font, not the caption's.
-    const QFont control_font(QApplication::font().family(), QApplication::font().pointSize());
+    // The boxes keep the default control size, not the caption's, in the window's own
+    // family: the desktop's default family would need a CJK fallback of its own, and with it
+    // another font file in memory.
+    const QFont control_font = hei_ti(QApplication::font().pointSize());
     int grid_row = 1;
     for (const BoxRow& row : rows) {
         auto* box = new QCheckBox(row.text, from_p);
@@ -287,13 +289,17 @@ void PassWord::generate()
     options.special_text = entry->text().toStdU32String();
     options.length_text = sp->text_value().toStdU32String();
     GenerationResult outcome = generator.generate(options);
+    const QString shown =
+        outcome.kind == ResultKind::NoResult ? QString() : QString::fromStdU32String(outcome.text);
+    // Our copies go before the field lays the text out: a million characters of UTF-32 are
+    // 4 MB that the layout's peak need not carry.
+    for (std::u32string* copy : {&outcome.text, &options.special_text, &options.length_text}) {
+        secure_wipe(*copy);
+        std::u32string().swap(*copy);
+    }
     // setText, not clear() and insert(): it leaves no undo record, so Ctrl+Z in the field
     // can never bring back an earlier password.
-    entry_ps->setText(
-        outcome.kind == ResultKind::NoResult ? QString() : QString::fromStdU32String(outcome.text));
-    secure_wipe(outcome.text);
-    secure_wipe(options.special_text);
-    secure_wipe(options.length_text);
+    entry_ps->setText(shown);
 }
 
 void PassWord::copy()

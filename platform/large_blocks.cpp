@@ -1,0 +1,22 @@
+#include "large_blocks.h"
+
+#include <QtGlobal>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace tovrelin {
+
+void keep_large_blocks_mapped()
+{
+#if defined(__GLIBC__)
+    if (qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_")) {
+        return;
+    }
+    // glibc's own starting value; setting it at all switches the raising off.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+} // namespace tovrelin
