@@ -279,6 +279,15 @@ void TestEndToEnd::password_by_keyboard()
     QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()).size() == 12, 5000);
     QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{11}$"_s).match(password).hasMatch(),
              qPrintable(password));
+    // Offered as text and with the hint that keeps clipboard histories from storing it.
+    const QStringList targets =
+        tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-t"_s, u"TARGETS"_s, u"-o"_s})
+            .split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(targets.contains(u"UTF8_STRING"_s) && targets.contains(u"x-kde-passwordManagerHint"_s),
+             qPrintable(targets.join(u' ')));
+    QCOMPARE(tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-t"_s,
+                               u"x-kde-passwordManagerHint"_s, u"-o"_s}),
+             u"secret"_s);
     keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));

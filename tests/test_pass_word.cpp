@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -420,6 +421,9 @@ void TestPassWord::copy()
     }
     QTest::mouseClick(w.button("btn1"), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    // Marked secret, so that clipboard histories leave it out.
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"x-kde-passwordManagerHint"_s),
+             QByteArray("secret"));
     QTest::mouseClick(w.button("btn1"), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     QCOMPARE(w.output()->text(), expected);

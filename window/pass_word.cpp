@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -80,6 +81,25 @@ QGroupBox { border: 5px ridge #b8b8b8; margin-top: 0.5em; padding-top: 0.3em; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 3px; }
 QFrame#from_btn { border: 5px ridge #b8b8b8; }
 )";
+
+// Plain text, marked the way password managers mark a password, so that clipboard histories
+// and cloud clipboards leave it out.
+QMimeData* secret_text(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+#if defined(Q_OS_MACOS)
+    data->setData(u"application/x-nspasteboard-concealed-type"_s, text.toUtf8());
+#elif defined(Q_OS_WIN)
+    const QByteArray off(4, '\0'); // a DWORD 0
+    data->setData(u"ExcludeClipboardContentFromMonitorProcessing"_s, QByteArray(1, '1'));
+    data->setData(u"application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\""_s, off);
+    data->setData(u"application/x-qt-windows-mime;value=\"CanUploadToCloudClipboard\""_s, off);
+#else
+    data->setData(u"x-kde-passwordManagerHint"_s, QByteArrayLiteral("secret"));
+#endif
+    return data;
+}
 
 } // namespace
 
@@ -304,7 +324,7 @@ void PassWord::generate()
 
 void PassWord::copy()
 {
-    QGuiApplication::clipboard()->setText(entry_ps->text(), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(secret_text(entry_ps->text()), QClipboard::Clipboard);
     // Safe to re-enter here: nothing of this handler runs after it, and a close handled
     // inside only schedules the window's deletion.
     QCoreApplication::processEvents();
