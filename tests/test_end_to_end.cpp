@@ -63,6 +63,37 @@ void set_clipboard(const QString& text)
     xclip.waitForFinished(5000);
 }
 
+// A session bus of the test's own, for as long as the object lives.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s});
+        if (daemon.waitForReadyRead(5000)) {
+            address = QString::fromUtf8(daemon.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus()
+    {
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+
+    // dbus-send's reply to a call on the bus daemon itself.
+    QString call(const QString& method, const QStringList& arguments = {}) const
+    {
+        return tool(u"dbus-send"_s,
+                    QStringList{u"--bus="_s + address, u"--print-reply"_s,
+                                u"--dest=org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                u"org.freedesktop.DBus."_s + method} +
+                        arguments);
+    }
+
+    QProcess daemon;
+    QString address;
+};
+
 // How a run starts: as whom, through which shell words, in what environment.
 struct Launch
 {
@@ -222,6 +253,7 @@ private slots:
     void no_display();
     void no_session_bus_leaves_nothing_behind();
     void a_session_bus_is_used_when_there_is_one();
+    void screen_reader_reads_every_input();
 };
 
 void TestEndToEnd::initTestCase()
@@ -479,40 +511,62 @@ void TestEndToEnd::no_session_bus_leaves_nothing_behind()
 // With a session bus, the screen-reader bridge still joins it: the program owns a connection.
 void TestEndToEnd::a_session_bus_is_used_when_there_is_one()
 {
-    QProcess bus;
-    bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s});
-    QVERIFY(bus.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-    QVERIFY(!address.isEmpty());
-    {
-        Launch launch;
-        launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
-        App app(launch);
-        QVERIFY(!app.window.isEmpty());
-        const QString pid = QString::number(app.process.processId());
-        const auto names = [&address] {
-            return tool(u"dbus-send"_s,
-                        {u"--bus="_s + address, u"--print-reply"_s,
-                         u"--dest=org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                         u"org.freedesktop.DBus.ListNames"_s});
-        };
-        bool connected = false;
-        for (const QString& line : names().split(u'\n')) {
-            const QString name = line.trimmed().section(u'"', 1, 1);
-            if (!name.startsWith(u':')) {
-                continue;
-            }
-            const QString owner =
-                tool(u"dbus-send"_s,
-                     {u"--bus="_s + address, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
-                      u"/org/freedesktop/DBus"_s,
-                      u"org.freedesktop.DBus.GetConnectionUnixProcessID"_s, u"string:"_s + name});
-            connected = connected || owner.contains(u"uint32 "_s + pid);
+    PrivateBus bus;
+    QVERIFY(!bus.address.isEmpty());
+    Launch launch;
+    launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    const QString pid = QString::number(app.process.processId());
+    bool connected = false;
+    for (const QString& line : bus.call(u"ListNames"_s).split(u'\n')) {
+        const QString name = line.trimmed().section(u'"', 1, 1);
+        if (name.startsWith(u':')) {
+            connected =
+                connected || bus.call(u"GetConnectionUnixProcessID"_s, {u"string:"_s + name})
+                                 .contains(u"uint32 "_s + pid);
         }
-        QVERIFY(connected);
     }
-    bus.kill();
-    bus.waitForFinished();
+    QVERIFY(connected);
+}
+
+// What a screen reader reads over AT-SPI: every input by its own words, the length as a number.
+void TestEndToEnd::screen_reader_reads_every_input()
+{
+    PrivateBus bus;
+    QVERIFY(!bus.address.isEmpty());
+    // As a desktop does when a screen reader runs: accessibility switched on for the session.
+    tool(u"dbus-send"_s,
+         {u"--bus="_s + bus.address, u"--print-reply"_s, u"--dest=org.a11y.Bus"_s,
+          u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s, u"string:org.a11y.Status"_s,
+          u"string:IsEnabled"_s, u"variant:boolean:true"_s});
+    Launch launch;
+    launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+
+    QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
+    reader.setProcessEnvironment(environment);
+    reader.start(u"/usr/bin/python3"_s, {QFINDTESTDATA("atspi_tree.py"), u"tovrelin"_s});
+    QVERIFY(reader.waitForFinished(30000));
+    const QStringList tree = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n');
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const auto read_as = [&tree](const QString& role, const QString& name) {
+        for (const QString& line : tree) {
+            if (line.startsWith(role + u'|' + name + u'|')) {
+                return line;
+            }
+        }
+        return QString();
+    };
+    QVERIFY2(!read_as(u"text"_s, u"特殊字符"_s).isEmpty(), qPrintable(tree.join(u'\n')));
+    QVERIFY2(read_as(u"spin button"_s, u"密码长度"_s).endsWith(u"|8"_s),
+             qPrintable(tree.join(u'\n')));
+    QVERIFY2(!read_as(u"text"_s, u"生成的密码"_s).isEmpty(), qPrintable(tree.join(u'\n')));
+    QVERIFY2(read_as(u"push button"_s, u"确 定"_s).section(u'|', 2, 2).size() > 0,
+             qPrintable(tree.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -4,9 +4,11 @@
 #include "test_texts.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QVariant>
 
 #include <cstdio>
 #include <memory>
@@ -167,6 +170,11 @@ private slots:
     void tab_order();
     void long_texts_stand_whole();
     void undo_never_brings_back_an_earlier_password();
+    void screen_readers_name_every_control_data();
+    void screen_readers_name_every_control();
+    void length_is_announced_as_a_number_data();
+    void length_is_announced_as_a_number();
+    void length_label_names_the_length_control();
 };
 
 void TestPassWord::start_state()
@@ -557,6 +565,86 @@ void TestPassWord::undo_never_brings_back_an_earlier_password()
     QCOMPARE(w.output()->text(), shown.last() + u"x"_s);
     QTest::keyClick(w.output(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.output()->text(), shown.last());
+}
+
+void TestPassWord::screen_readers_name_every_control_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("described");
+
+    QTest::addRow("entry") << u"entry"_s << QAccessible::EditableText << u"特殊字符"_s << true;
+    QTest::addRow("sp") << u"sp"_s << QAccessible::SpinBox << u"密码长度"_s << true;
+    QTest::addRow("entry_ps") << u"entry_ps"_s << QAccessible::EditableText << u"生成的密码"_s
+                              << true;
+    QTest::addRow("check1") << u"check1"_s << QAccessible::CheckBox << u"大写字母（A，B，C，...）"_s
+                            << false;
+    QTest::addRow("check4") << u"check4"_s << QAccessible::CheckBox << u"特殊字符"_s << false;
+    QTest::addRow("btnp") << u"btnp"_s << QAccessible::Button << u"生成密码"_s << true;
+    QTest::addRow("btn1") << u"btn1"_s << QAccessible::Button << u"复制密码"_s << true;
+    QTest::addRow("btn2") << u"btn2"_s << QAccessible::Button << u"确 定"_s << true;
+    QTest::addRow("btn3") << u"btn3"_s << QAccessible::Button << u"取 消"_s << true;
+}
+
+// Each input is read by its own words, not by the caption of its group.
+void TestPassWord::screen_readers_name_every_control()
+{
+    QFETCH(QString, control);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(bool, described);
+
+    Window w;
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(w.find(control.toLatin1().constData()));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), described);
+}
+
+void TestPassWord::length_is_announced_as_a_number_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::addRow("start") << u"8"_s << QVariant(8);
+    QTest::addRow("typed beyond the arrows") << u"40"_s << QVariant(40);
+    QTest::addRow("full-width digits") << u"１２"_s << QVariant(12);
+    QTest::addRow("letters") << u"abc"_s << QVariant();
+    QTest::addRow("empty") << QString() << QVariant();
+}
+
+void TestPassWord::length_is_announced_as_a_number()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, value);
+
+    Window w;
+    w.set_length(text);
+    QAccessibleValueInterface* accessible =
+        QAccessible::queryAccessibleInterface(w.length())->valueInterface();
+    QVERIFY(accessible);
+    QCOMPARE(accessible->currentValue().isValid(), value.isValid());
+    if (value.isValid()) {
+        QCOMPARE(accessible->currentValue().toInt(), value.toInt());
+    }
+    QCOMPARE(accessible->minimumValue().toInt(), 1);
+    QCOMPARE(accessible->maximumValue().toInt(), 23);
+}
+
+void TestPassWord::length_label_names_the_length_control()
+{
+    Window w;
+    auto* label = w.find<QLabel>("ib1");
+    QCOMPARE(label->buddy(), w.length());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    bool labels_length = false;
+    for (const auto& [other, relation] : accessible->relations(QAccessible::Labelled)) {
+        labels_length = labels_length || other->object() == w.length();
+    }
+    QVERIFY(labels_length);
 }
 
 QTEST_MAIN(TestPassWord)

@@ -23,6 +23,12 @@ QString LengthSpinBox::text_value() const
     return lineEdit()->text();
 }
 
+QVariant LengthSpinBox::accessible_value() const
+{
+    const auto length = parse_length(text_value().toStdU32String());
+    return length ? QVariant(static_cast<qulonglong>(*length)) : QVariant();
+}
+
 void LengthSpinBox::set_text_value(const QString& text)
 {
     lineEdit()->setText(text);

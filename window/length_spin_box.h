@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSpinBox>
+#include <QVariant>
 
 namespace tovrelin {
 
@@ -9,6 +10,11 @@ namespace tovrelin {
 class LengthSpinBox : public QAbstractSpinBox
 {
     Q_OBJECT
+    // What screen readers announce: the number, where the text reads as one (QAccessible's
+    // spin box reads these properties).
+    Q_PROPERTY(QVariant value READ accessible_value)
+    Q_PROPERTY(int minimum READ minimum_value CONSTANT)
+    Q_PROPERTY(int maximum READ maximum_value CONSTANT)
 
 public:
     static constexpr int minimum = 1;
@@ -17,6 +23,9 @@ public:
     explicit LengthSpinBox(int width_in_chars, QWidget* parent = nullptr);
 
     QString text_value() const;
+    QVariant accessible_value() const;
+    static int minimum_value() { return minimum; }
+    static int maximum_value() { return maximum; }
     void set_text_value(const QString& text);
 
     // Text that reads as a length L becomes L + steps kept within 1 to 23, so a step at an

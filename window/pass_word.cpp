@@ -196,6 +196,8 @@ void PassWord::build_options_controls()
     pad_inside(entry, 3);
     options->addWidget(entry, grid_row++, 0, Qt::AlignLeft | Qt::AlignVCenter);
     entry->setText(QString::fromUcs4(initial_special_text));
+    entry->setAccessibleName(u"特殊字符"_s);
+    entry->setAccessibleDescription(u"特殊字符类别使用的字符，可以编辑"_s);
 
     ib1 = new QLabel(u"密码长度"_s, from_p);
     ib1->setObjectName(u"ib1"_s);
@@ -214,6 +216,8 @@ void PassWord::build_result_group(QVBoxLayout* root)
     entry_ps = new TextField(39, from_down);
     entry_ps->setObjectName(u"entry_ps"_s);
     entry_ps->setFont(hei_ti(15));
+    entry_ps->setAccessibleName(u"生成的密码"_s);
+    entry_ps->setAccessibleDescription(u"生成的密码，可以编辑和复制"_s);
     pad_inside(entry_ps, 4);
     result->addWidget(entry_ps, 0, Qt::AlignHCenter);
 
@@ -221,11 +225,13 @@ void PassWord::build_result_group(QVBoxLayout* root)
     btnp->setObjectName(u"btnp"_s);
     btnp->setFont(hei_ti(11));
     set_text_colour(btnp, QPalette::ButtonText, Qt::red);
+    btnp->setAccessibleDescription(u"按所选的字符类别和长度生成新密码"_s);
     connect(btnp, &QPushButton::clicked, this, &PassWord::generate);
     btn1 = new QPushButton(u"复制密码"_s, from_down);
     btn1->setObjectName(u"btn1"_s);
     btn1->setFont(hei_ti(11));
     set_text_colour(btn1, QPalette::ButtonText, Qt::blue);
+    btn1->setAccessibleDescription(u"把生成的密码复制到剪贴板"_s);
     btn1->setEnabled(false);
     connect(btn1, &QPushButton::clicked, this, &PassWord::copy);
     pad_inside(btnp, 3);
@@ -250,10 +256,12 @@ void PassWord::build_button_strip(QVBoxLayout* root)
     btn2 = new QPushButton(u"确 定"_s, from_btn);
     btn2->setObjectName(u"btn2"_s);
     btn2->setFont(hei_ti(15));
+    btn2->setAccessibleDescription(u"向调用本程序的程序写一行确认信息，窗口保持打开"_s);
     connect(btn2, &QPushButton::clicked, this, &PassWord::copy_to_main);
     btn3 = new QPushButton(u"取 消"_s, from_btn);
     btn3->setObjectName(u"btn3"_s);
     btn3->setFont(hei_ti(15));
+    btn3->setAccessibleDescription(u"关闭窗口并退出"_s);
     connect(btn3, &QPushButton::clicked, this, &PassWord::quit_random_wd);
     // The OK button keeps its width; the cancel button takes what is left, up to its own.
     btn2->setFixedWidth(chars_wide(btn2, 15));
@@ -271,6 +279,9 @@ void PassWord::build_length_control()
     sp->setObjectName(u"sp"_s);
     sp->setFont(kai_ti(12));
     set_text_colour(sp, QPalette::Text, Qt::red);
+    sp->setAccessibleName(u"密码长度"_s);
+    sp->setAccessibleDescription(u"箭头在 1 到 23 之间调整；每次调整或按回车都生成新密码"_s);
+    ib1->setBuddy(sp);
     connect(sp, &LengthSpinBox::stepped, this, &PassWord::generate);
     pad_inside(sp, 3);
     options->addWidget(sp, length_row, 0, Qt::AlignHCenter | Qt::AlignVCenter);
