@@ -17,6 +17,8 @@ int main(int argc, char* argv[])
     std::optional<tovrelin::DisplayFailureExit> display_failure_exit(std::in_place);
     QApplication app(argc, argv);
     display_failure_exit.reset();
+    // Ties the window to its desktop entry and icon (the Wayland app id, the X11 hint).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tovrelin.Tovrelin"));
 
     tovrelin::PassWord pass_word;
     pass_word.window()->show();

@@ -133,7 +133,9 @@ public:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(work.path());
 
-        QString program = QString::fromUtf8(TOVRELIN_BINARY);
+        // The build's own program, or another one (the packaged one) named in the environment.
+        QString program =
+            qEnvironmentVariable("TOVRELIN_BINARY", QString::fromUtf8(TOVRELIN_BINARY));
         QStringList arguments;
         if (launch.unprivileged) {
             // As root, a folder's permissions stop nothing: run as nobody in a folder of root's.

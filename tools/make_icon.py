@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Draws the window icon (a padlock on a rounded square) and writes it, as the Base64 text of
-a 64 x 64, 32-bit ICO file, to icon/icon_img.inc. Run it again after changing the picture."""
+a 64 x 64, 32-bit ICO file, to icon/icon_img.inc; and, for the desktop, the same picture as
+PNG files of the hicolor theme's sizes and as SVG, to packaging/icons/. Run it again after
+changing the picture."""
 
 import base64
 import math
 import pathlib
 import struct
+import zlib
 
 SIZE = 64
 
@@ -55,14 +58,75 @@ def ico_bytes():
     return data
 
 
+PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+SAMPLES = 4  # per axis: each pixel averages 16 points of the 64-pixel drawing
+
+
+def png_bytes(size):
+    """The picture at size x size, every pixel the mean of SAMPLES^2 points of the drawing."""
+    rows = []
+    for y in range(size):
+        row = bytearray([0])  # filter: none
+        for x in range(size):
+            total = [0, 0, 0]
+            inside = 0
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    # The drawing's own coordinates, between its pixel centres.
+                    u = (x + (sx + 0.5) / SAMPLES) * SIZE / size - 0.5
+                    v = (y + (sy + 0.5) / SAMPLES) * SIZE / size - 0.5
+                    if not inside_rounded_square(u, v, 1, 12):
+                        continue  # transparent outside the tile
+                    inside += 1
+                    colour = pixel(u, v)
+                    for i in range(3):
+                        total[i] += colour[i]
+            if inside == 0:
+                row += b"\0\0\0\0"
+            else:
+                row += bytes(round(c / inside) for c in total)
+                row += bytes([round(255 * inside / SAMPLES ** 2)])
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
+  <defs>
+    <linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#1e5ac8"/>
+      <stop offset="1" stop-color="#4696c8"/>
+    </linearGradient>
+  </defs>
+  <rect x="1" y="1" width="62" height="62" rx="12" fill="url(#tile)"/>
+  <path d="M19 29.5 V25 A12.5 12.5 0 0 1 44 25 V29.5" fill="none" stroke="#fafafa" stroke-width="5"/>
+  <rect x="16" y="29" width="32" height="25" fill="#fafafa"/>
+  <circle cx="31.5" cy="38" r="4" fill="#2d78c8"/>
+  <rect x="29.5" y="38" width="4" height="10" fill="#2d78c8"/>
+</svg>
+"""
+
+
 def main():
+    root = pathlib.Path(__file__).resolve().parent.parent
     text = base64.b64encode(ico_bytes()).decode("ascii")
     assert len(text) == 22612
     pieces = [text[i:i + 96] for i in range(0, len(text), 96)]
-    out = pathlib.Path(__file__).resolve().parent.parent / "icon" / "icon_img.inc"
     lines = ["// Written by tools/make_icon.py; do not edit by hand."]
     lines += ['"%s"' % piece for piece in pieces]
-    out.write_text("\n".join(lines) + "\n")
+    (root / "icon" / "icon_img.inc").write_text("\n".join(lines) + "\n")
+
+    icons = root / "packaging" / "icons"
+    icons.mkdir(parents=True, exist_ok=True)
+    for size in PNG_SIZES:
+        (icons / ("%d.png" % size)).write_bytes(png_bytes(size))
+    (icons / "tovrelin.svg").write_text(SVG)
 
 
 if __name__ == "__main__":
