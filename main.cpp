@@ -2,6 +2,7 @@
 #include "platform/large_blocks.h"
 #include "platform/session_bus.h"
 #include "platform/standard_streams.h"
+#include "platform/wayland_session.h"
 #include "window/pass_word.h"
 
 #include <QApplication>
@@ -14,9 +15,11 @@ int main(int argc, char* argv[])
     tovrelin::ensure_standard_streams();
     tovrelin::keep_large_blocks_mapped();
     tovrelin::avoid_bus_autolaunch();
+    tovrelin::prefer_xwayland();
     std::optional<tovrelin::DisplayFailureExit> display_failure_exit(std::in_place);
     QApplication app(argc, argv);
     display_failure_exit.reset();
+    tovrelin::report_native_wayland();
     // Ties the window to its desktop entry and icon (the Wayland app id, the X11 hint).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tovrelin.Tovrelin"));
 

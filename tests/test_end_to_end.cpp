@@ -20,9 +20,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Output of a helper tool; fails the test if the tool cannot run.
-QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr)
+QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr,
+             const QMap<QString, QString>& environment = {})
 {
     QProcess process;
+    if (!environment.isEmpty()) {
+        QProcessEnvironment changed = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.begin(); it != environment.end(); ++it) {
+            changed.insert(it.key(), it.value());
+        }
+        process.setProcessEnvironment(changed);
+    }
     process.start(program, arguments);
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -92,6 +100,43 @@ public:
 
     QProcess daemon;
     QString address;
+};
+
+// A headless Wayland compositor with XWayland, for as long as the object lives.
+class WestonSession
+{
+public:
+    WestonSession()
+    {
+        const QString log = runtime.filePath(u"weston.log"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        compositor.setProcessEnvironment(environment);
+        compositor.start(u"weston"_s,
+                         {u"--backend=headless-backend.so"_s, u"--xwayland"_s,
+                          u"--socket="_s + socket, u"--idle-time=0"_s, u"--log="_s + log});
+        const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
+        for (int i = 0; i < 100 && x_display.isEmpty(); ++i) {
+            QTest::qWait(100);
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                x_display = listening.match(QString::fromUtf8(file.readAll())).captured(1);
+            }
+        }
+    }
+    ~WestonSession()
+    {
+        compositor.terminate();
+        if (!compositor.waitForFinished(5000)) {
+            compositor.kill();
+            compositor.waitForFinished();
+        }
+    }
+
+    QTemporaryDir runtime;
+    QString socket = u"wayland-tovrelin-test"_s;
+    QString x_display;
+    QProcess compositor;
 };
 
 // How a run starts: as whom, through which shell words, in what environment.
@@ -256,6 +301,8 @@ private slots:
     void no_session_bus_leaves_nothing_behind();
     void a_session_bus_is_used_when_there_is_one();
     void screen_reader_reads_every_input();
+    void wayland_session_data();
+    void wayland_session();
 };
 
 void TestEndToEnd::initTestCase()
@@ -569,6 +616,57 @@ void TestEndToEnd::screen_reader_reads_every_input()
     QVERIFY2(!read_as(u"text"_s, u"生成的密码"_s).isEmpty(), qPrintable(tree.join(u'\n')));
     QVERIFY2(read_as(u"push button"_s, u"确 定"_s).section(u'|', 2, 2).size() > 0,
              qPrintable(tree.join(u'\n')));
+}
+
+void TestEndToEnd::wayland_session_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM as the user set it
+    QTest::addColumn<bool>("xwayland");    // DISPLAY names XWayland
+    QTest::addColumn<bool>("on_x11");
+
+    QTest::addRow("XWayland there: X11") << QString() << true << true;
+    QTest::addRow("no XWayland: native") << QString() << false << false;
+    QTest::addRow("wayland chosen: native") << u"wayland"_s << true << false;
+}
+
+// Where it can, the window runs on X11 to stay on top and be placed; natively it says why not.
+void TestEndToEnd::wayland_session()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, xwayland);
+    QFETCH(bool, on_x11);
+
+    WestonSession session;
+    QVERIFY2(!session.x_display.isEmpty(), "weston started no XWayland");
+    Launch launch;
+    launch.unset = QStringList{u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s};
+    launch.set.insert(u"XDG_RUNTIME_DIR"_s, session.runtime.path());
+    launch.set.insert(u"WAYLAND_DISPLAY"_s, session.socket);
+    launch.set.insert(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+    if (xwayland) {
+        launch.set.insert(u"DISPLAY"_s, session.x_display);
+    }
+    if (!platform.isEmpty()) {
+        launch.set.insert(u"QT_QPA_PLATFORM"_s, platform);
+    }
+    launch.expect_window = false;
+    App app(launch);
+    const auto x11_window = [&session] {
+        return tool(u"xdotool"_s, {u"search"_s, u"--name"_s, u"^Tovrelin$"_s}, nullptr,
+                    {{u"DISPLAY"_s, session.x_display}})
+            .trimmed();
+    };
+    QTest::qWait(3000);
+    QCOMPARE(app.process.state(), QProcess::Running);
+    const QString said = QString::fromLocal8Bit(app.process.readAllStandardError());
+    if (on_x11) {
+        QVERIFY(!x11_window().isEmpty());
+        QVERIFY2(!said.contains(u"Wayland"_s), qPrintable(said));
+    } else {
+        QVERIFY(x11_window().isEmpty());
+        QVERIFY2(said.contains(u"natively on Wayland"_s) && said.contains(u"compositor"_s),
+                 qPrintable(said));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
