@@ -303,6 +303,8 @@ private slots:
     void screen_reader_reads_every_input();
     void wayland_session_data();
     void wayland_session();
+    void screenshot_at_every_scale_data();
+    void screenshot_at_every_scale();
 };
 
 void TestEndToEnd::initTestCase()
@@ -667,6 +669,40 @@ void TestEndToEnd::wayland_session()
         QVERIFY2(said.contains(u"natively on Wayland"_s) && said.contains(u"compositor"_s),
                  qPrintable(said));
     }
+}
+
+void TestEndToEnd::screenshot_at_every_scale_data()
+{
+    QTest::addColumn<QString>("scale");
+    for (const char* scale : {"1", "1.25", "1.5", "2"}) {
+        QTest::addRow("scale %s", scale) << QString::fromLatin1(scale);
+    }
+}
+
+// A picture of the window at each scale, for people to look at: tests/screenshots/ in the build.
+void TestEndToEnd::screenshot_at_every_scale()
+{
+    QFETCH(QString, scale);
+
+    Launch launch;
+    launch.set.insert(u"QT_SCALE_FACTOR"_s, scale);
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    // Where the window is placed depends on the screen; moved into view, it is seen whole.
+    tool(u"xdotool"_s, {u"windowmove"_s, u"--sync"_s, app.window, u"0"_s, u"0"_s});
+    QTest::qWait(300);
+    const QString folder = QDir(QString::fromUtf8(QT_TESTCASE_BUILDDIR)).filePath(u"screenshots"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(u"scale-%1.png"_s.arg(scale));
+    QFile::remove(file);
+    int exit_code = -1;
+    tool(u"import"_s, {u"-window"_s, app.window, file}, &exit_code);
+    QCOMPARE(exit_code, 0);
+    const QString size = tool(u"identify"_s, {u"-format"_s, u"%w %h"_s, file});
+    const double factor = scale.toDouble();
+    QCOMPARE(size.section(u' ', 0, 0).toInt(), qRound(300 * factor));
+    QVERIFY2(qAbs(size.section(u' ', 1, 1).toInt() - 329 * factor) <= 1, qPrintable(size));
+    qInfo("saved %s", qPrintable(file));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

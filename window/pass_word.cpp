@@ -6,15 +6,14 @@
 #include "length_spin_box.h"
 #include "platform/standard_streams.h"
 #include "text_field.h"
+#include "window_layout.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
@@ -62,12 +61,6 @@ void set_text_colour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor 
     widget->setPalette(palette);
 }
 
-// Tk's inner padding: pad pixels more above and below, inside the control.
-void pad_inside(QWidget* widget, int pad)
-{
-    widget->setMinimumHeight(widget->sizeHint().height() + 2 * pad);
-}
-
 QGroupBox* labelled_frame(const QString& caption, QWidget* parent)
 {
     auto* frame = new QGroupBox(caption, parent);
@@ -77,7 +70,7 @@ QGroupBox* labelled_frame(const QString& caption, QWidget* parent)
 
 // Ridge borders 5 pixels wide; a caption sits in the top border, at the left.
 constexpr auto frame_style = R"(
-QGroupBox { border: 5px ridge #b8b8b8; margin-top: 0.5em; padding-top: 0.3em; }
+QGroupBox { border: 5px ridge #b8b8b8; margin-top: 0.5em; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 3px; }
 QFrame#from_btn { border: 5px ridge #b8b8b8; }
 )";
@@ -118,19 +111,17 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     }
     random_wd->move(window_position(screen_width, screen_height, wd_width, wd_height));
     random_wd->setFixedSize(wd_width, wd_height);
+    layout = new WindowLayout(random_wd);
 
-    auto* root = new QVBoxLayout(random_wd);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    build_options_group(root);
+    from_p = labelled_frame(u"密码生成选项"_s, random_wd);
+    from_p->setObjectName(u"from_p"_s);
     // The icon goes on once the options group stands in the window, before its controls.
     random_wd->setWindowIcon(window_icon());
     build_options_controls();
-    build_result_group(root);
-    root->addStretch(1);
-    build_button_strip(root);
+    build_result_group();
+    build_button_strip();
     build_length_control();
+    place_controls();
 
     random_wd->installEventFilter(this);
 
@@ -144,15 +135,6 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     random_wd->setFocus();
 }
 
-void PassWord::build_options_group(QVBoxLayout* root)
-{
-    from_p = labelled_frame(u"密码生成选项"_s, random_wd);
-    from_p->setObjectName(u"from_p"_s);
-    root->addWidget(from_p, 0, Qt::AlignHCenter | Qt::AlignTop);
-    options = new QGridLayout(from_p);
-    options->setVerticalSpacing(0);
-}
-
 void PassWord::build_options_controls()
 {
     struct BoxRow
@@ -162,39 +144,29 @@ void PassWord::build_options_controls()
         QString text;
         bool ticked;
         void (PassWord::*guard)();
-        int pad;
     };
     const BoxRow rows[] = {
-        {&PassWord::check1, "check1", u"大写字母（A，B，C，...）"_s, true, &PassWord::check1_guard,
-         2},
-        {&PassWord::check2, "check2", u"小写字母（a，b，c，...）"_s, true, &PassWord::check2_guard,
-         2},
-        {&PassWord::check3, "check3", u"数字（1，2，3，...）"_s, true, &PassWord::check3_guard, 2},
-        {&PassWord::check4, "check4", u"特殊字符"_s, false, &PassWord::check4_guard, 3},
+        {&PassWord::check1, "check1", u"大写字母（A，B，C，...）"_s, true, &PassWord::check1_guard},
+        {&PassWord::check2, "check2", u"小写字母（a，b，c，...）"_s, true, &PassWord::check2_guard},
+        {&PassWord::check3, "check3", u"数字（1，2，3，...）"_s, true, &PassWord::check3_guard},
+        {&PassWord::check4, "check4", u"特殊字符"_s, false, &PassWord::check4_guard},
     };
     // The boxes keep the default control size, not the caption's, in the window's own
     // family: the desktop's default family would need a CJK fallback of its own, and with it
     // another font file in memory.
     const QFont control_font = hei_ti(QApplication::font().pointSize());
-    int grid_row = 1;
     for (const BoxRow& row : rows) {
         auto* box = new QCheckBox(row.text, from_p);
         box->setObjectName(QString::fromLatin1(row.name));
         box->setFont(control_font);
         connect(box, &QCheckBox::clicked, this, row.guard);
         box->setChecked(row.ticked);
-        pad_inside(box, row.pad);
-        options->addWidget(box, grid_row++, 0, Qt::AlignLeft | Qt::AlignVCenter);
         this->*row.box = box;
     }
-    // Only the first box has outer padding: one empty pixel above and below.
-    options->setRowMinimumHeight(1, check1->minimumHeight() + 2);
 
     entry = new TextField(35, from_p);
     entry->setObjectName(u"entry"_s);
     entry->setFont(kai_ti(11));
-    pad_inside(entry, 3);
-    options->addWidget(entry, grid_row++, 0, Qt::AlignLeft | Qt::AlignVCenter);
     entry->setText(QString::fromUcs4(initial_special_text));
     entry->setAccessibleName(u"特殊字符"_s);
     entry->setAccessibleDescription(u"特殊字符类别使用的字符，可以编辑"_s);
@@ -202,24 +174,18 @@ void PassWord::build_options_controls()
     ib1 = new QLabel(u"密码长度"_s, from_p);
     ib1->setObjectName(u"ib1"_s);
     ib1->setFont(hei_ti(11));
-    options->addWidget(ib1, length_row, 0, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void PassWord::build_result_group(QVBoxLayout* root)
+void PassWord::build_result_group()
 {
     from_down = labelled_frame(u"生成密码结果"_s, random_wd);
     from_down->setObjectName(u"from_down"_s);
-    root->addWidget(from_down);
-    auto* result = new QVBoxLayout(from_down);
-    result->setSpacing(0);
 
     entry_ps = new TextField(39, from_down);
     entry_ps->setObjectName(u"entry_ps"_s);
     entry_ps->setFont(hei_ti(15));
     entry_ps->setAccessibleName(u"生成的密码"_s);
     entry_ps->setAccessibleDescription(u"生成的密码，可以编辑和复制"_s);
-    pad_inside(entry_ps, 4);
-    result->addWidget(entry_ps, 0, Qt::AlignHCenter);
 
     btnp = new QPushButton(u"生成密码"_s, from_down);
     btnp->setObjectName(u"btnp"_s);
@@ -234,24 +200,12 @@ void PassWord::build_result_group(QVBoxLayout* root)
     btn1->setAccessibleDescription(u"把生成的密码复制到剪贴板"_s);
     btn1->setEnabled(false);
     connect(btn1, &QPushButton::clicked, this, &PassWord::copy);
-    pad_inside(btnp, 3);
-    pad_inside(btn1, 3);
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(0);
-    actions->addWidget(btnp, 0, Qt::AlignVCenter);
-    actions->addWidget(btn1, 0, Qt::AlignVCenter);
-    actions->addStretch(1);
-    result->addLayout(actions);
 }
 
-void PassWord::build_button_strip(QVBoxLayout* root)
+void PassWord::build_button_strip()
 {
     from_btn = new QFrame(random_wd);
     from_btn->setObjectName(u"from_btn"_s);
-    root->addWidget(from_btn);
-    auto* strip = new QHBoxLayout(from_btn);
-    strip->setContentsMargins(5, 5, 5, 5);
-    strip->setSpacing(0);
 
     btn2 = new QPushButton(u"确 定"_s, from_btn);
     btn2->setObjectName(u"btn2"_s);
@@ -263,16 +217,9 @@ void PassWord::build_button_strip(QVBoxLayout* root)
     btn3->setFont(hei_ti(15));
     btn3->setAccessibleDescription(u"关闭窗口并退出"_s);
     connect(btn3, &QPushButton::clicked, this, &PassWord::quit_random_wd);
-    // The OK button keeps its width; the cancel button takes what is left, up to its own.
-    btn2->setFixedWidth(chars_wide(btn2, 15));
-    btn3->setMinimumWidth(0);
-    btn3->setMaximumWidth(chars_wide(btn3, 30));
-    btn3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    strip->addWidget(btn2);
-    strip->addWidget(btn3, 1);
 }
 
-// Made last, in the options group's last row, beside its label.
+// Made last, for the options group's last row, beside its label.
 void PassWord::build_length_control()
 {
     sp = new LengthSpinBox(5, from_p);
@@ -283,10 +230,33 @@ void PassWord::build_length_control()
     sp->setAccessibleDescription(u"箭头在 1 到 23 之间调整；每次调整或按回车都生成新密码"_s);
     ib1->setBuddy(sp);
     connect(sp, &LengthSpinBox::stepped, this, &PassWord::generate);
-    pad_inside(sp, 3);
-    options->addWidget(sp, length_row, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     connect(sp, &LengthSpinBox::return_pressed, this, &PassWord::generate);
     sp->set_text_value(u"8"_s);
+}
+
+// Rows in the order the controls were placed, each control with its inner vertical padding.
+void PassWord::place_controls()
+{
+    using Row = WindowLayout::Row;
+    const QMargins group_gaps(6, 2, 6, 3);
+    layout->add_group({from_p,
+                       false,
+                       group_gaps,
+                       {Row{{{check1, Qt::AlignLeft, 2}}, 1}, Row{{{check2, Qt::AlignLeft, 2}}},
+                        Row{{{check3, Qt::AlignLeft, 2}}}, Row{{{check4, Qt::AlignLeft, 3}}},
+                        Row{{{entry, Qt::AlignLeft, 3}}},
+                        Row{{{ib1, Qt::AlignLeft, 0}, {sp, Qt::AlignHCenter, 3}}}}});
+    layout->add_group({from_down,
+                       true,
+                       group_gaps,
+                       {Row{{{entry_ps, Qt::AlignHCenter, 4}}},
+                        Row{{{btnp, Qt::AlignLeft, 3}, {btn1, Qt::AlignLeft, 3}}}}});
+    // The OK button keeps its 15 characters; the cancel button gets what is left of its 30.
+    layout->add_group({from_btn,
+                       false,
+                       QMargins(5, 5, 5, 5),
+                       {Row{{{btn2, Qt::AlignLeft, 0, chars_wide(btn2, 15)},
+                             {btn3, Qt::AlignLeft, 0, chars_wide(btn3, 30)}}}}});
 }
 
 PassWord::~PassWord()

@@ -11,18 +11,17 @@
 
 class QCheckBox;
 class QFrame;
-class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace tovrelin {
 
 class LengthSpinBox;
 class TextField;
+class WindowLayout;
 
 // The one window of the program, its controls and their handlers. It owns the random source
 // and the generator; main() shows the window and runs the event loop.
@@ -44,11 +43,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build_options_group(QVBoxLayout* root);
     void build_options_controls();
-    void build_result_group(QVBoxLayout* root);
-    void build_button_strip(QVBoxLayout* root);
+    void build_result_group();
+    void build_button_strip();
     void build_length_control();
+    void place_controls();
 
     void generate();
     void copy();
@@ -66,13 +65,10 @@ private:
     std::unique_ptr<RandomSource> random;
     PasswordGenerator generator;
 
-    // The label and the length control share the options group's last row.
-    static constexpr int length_row = 6;
-
     QPointer<QWidget> random_wd;
     static constexpr int wd_width = 300;
     static constexpr int wd_height = 329;
-    QGridLayout* options = nullptr;
+    WindowLayout* layout = nullptr;
     QGroupBox* from_p = nullptr;
     QCheckBox* check1 = nullptr;
     QCheckBox* check2 = nullptr;

@@ -1,0 +1,151 @@
+// The window's layout under one scale, font resolution and set of fonts, given by the
+// environment: CTest runs this once per setting (tests/CMakeLists.txt). TOVRELIN_ROOMY=0 marks a
+// setting where the window cannot hold everything: there controls may be cut, never covered.
+#include "window/pass_word.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTest>
+#include <QVariant>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* const controls[] = {"check1", "check2",   "check3", "check4", "entry", "ib1",
+                                "sp",     "entry_ps", "btnp",   "btn1",   "btn2",  "btn3"};
+const char* const groups[] = {"from_p", "from_down", "from_btn"};
+
+QRect in_window(const QWidget* widget, const QRect& rect)
+{
+    return rect.translated(widget->mapTo(widget->window(), QPoint(0, 0)));
+}
+
+QString describe(const char* name, const QRect& rect)
+{
+    return u"%1 (%2,%3 %4x%5)"_s.arg(QString::fromLatin1(name))
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+} // namespace
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void no_control_covers_another();
+    void every_control_lies_inside_its_group();
+    void every_text_is_fully_visible();
+    void the_window_keeps_its_size();
+
+private:
+    QWidget* find(const char* name) const
+    {
+        return top->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<tovrelin::PassWord> pass_word;
+    QWidget* top = nullptr;
+};
+
+void TestLayout::init()
+{
+    pass_word = std::make_unique<tovrelin::PassWord>();
+    top = pass_word->window();
+    top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+}
+
+void TestLayout::cleanup()
+{
+    pass_word.reset();
+}
+
+void TestLayout::no_control_covers_another()
+{
+    for (std::size_t a = 0; a < std::size(controls); ++a) {
+        const QWidget* first = find(controls[a]);
+        const QRect one = in_window(first, first->rect());
+        for (std::size_t b = a + 1; b < std::size(controls); ++b) {
+            const QWidget* second = find(controls[b]);
+            const QRect other = in_window(second, second->rect());
+            QVERIFY2(one.isEmpty() || other.isEmpty() || !one.intersects(other),
+                     qPrintable(describe(controls[a], one) + u" covers "_s +
+                                describe(controls[b], other)));
+        }
+    }
+    for (std::size_t a = 0; a < std::size(groups); ++a) {
+        for (std::size_t b = a + 1; b < std::size(groups); ++b) {
+            const QRect one = find(groups[a])->geometry();
+            const QRect other = find(groups[b])->geometry();
+            QVERIFY2(
+                one.isEmpty() || other.isEmpty() || !one.intersects(other),
+                qPrintable(describe(groups[a], one) + u" covers "_s + describe(groups[b], other)));
+        }
+    }
+}
+
+// Inside the frame and below the caption, which stands one line of its font high.
+void TestLayout::every_control_lies_inside_its_group()
+{
+    for (const char* name : controls) {
+        const QWidget* control = find(name);
+        const QWidget* group = control->parentWidget();
+        QRect inside = group->contentsRect();
+        if (const QVariant caption = group->property("title");
+            caption.isValid() && !caption.toString().isEmpty()) {
+            inside.setTop(std::max(inside.top(), QFontMetrics(group->font()).height()));
+        }
+        const QRect rect = control->geometry();
+        QVERIFY2(rect.isEmpty() || inside.contains(rect),
+                 qPrintable(describe(name, rect) + u" outside "_s +
+                            describe(qPrintable(group->objectName()), inside)));
+        QVERIFY(top->rect().contains(in_window(group, group->rect())) || group->rect().isEmpty());
+    }
+}
+
+// At every setting the window can hold, each control is at least as tall as its text and each
+// caption as wide as its text. Text fields scroll, so they may be narrower than asked.
+void TestLayout::every_text_is_fully_visible()
+{
+    if (qgetenv("TOVRELIN_ROOMY") == "0") {
+        QSKIP("this setting asks for more than the window holds");
+    }
+    for (const char* name : controls) {
+        const QWidget* control = find(name);
+        QVERIFY2(control->height() >= control->sizeHint().height(),
+                 qPrintable(describe(name, control->geometry()) + u" lower than "_s +
+                            QString::number(control->sizeHint().height())));
+        QString text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            text = button->text();
+        } else if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            text = label->text();
+        }
+        if (!text.isEmpty()) {
+            const int needed = QFontMetrics(control->font()).horizontalAdvance(text);
+            QVERIFY2(control->width() >= needed,
+                     qPrintable(describe(name, control->geometry()) + u" narrower than "_s +
+                                QString::number(needed)));
+        }
+    }
+}
+
+void TestLayout::the_window_keeps_its_size()
+{
+    QCOMPARE(top->size(), QSize(300, 329));
+    for (const char* name : {"check1", "entry", "btn2"}) {
+        QVERIFY2(find(name)->font().pointSize() > 0, name); // fonts keep their point sizes
+    }
+}
+
+QTEST_MAIN(TestLayout)
+#include "test_layout.moc"
