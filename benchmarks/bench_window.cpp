@@ -38,6 +38,23 @@ double peak_resident_mib()
     return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
+// The window shown, with a length typed into its length control; null if it could not be
+// shown (the benchmark is then marked as failed).
+QWidget* shown_with_length(tovrelin::PassWord& pass_word, benchmark::State& state,
+                           const QString& length)
+{
+    QWidget* window = pass_word.window();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        state.SkipWithError("the window was not shown");
+        return nullptr;
+    }
+    window->findChild<QAbstractSpinBox*>(QStringLiteral("sp"))
+        ->findChild<QLineEdit*>()
+        ->setText(length);
+    return window;
+}
+
 } // namespace
 
 // Building and showing the window: the part of start-up that is the program's own.
@@ -56,15 +73,10 @@ BENCHMARK(build_and_show_window)->Unit(benchmark::kMillisecond);
 static void six_hundred_requests_of_length_1000(benchmark::State& state)
 {
     tovrelin::PassWord pass_word;
-    QWidget* window = pass_word.window();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window)) {
-        state.SkipWithError("the window was not shown");
+    QWidget* window = shown_with_length(pass_word, state, QStringLiteral("1000"));
+    if (window == nullptr) {
         return;
     }
-    window->findChild<QAbstractSpinBox*>(QStringLiteral("sp"))
-        ->findChild<QLineEdit*>()
-        ->setText(QStringLiteral("1000"));
     auto* generate = window->findChild<QPushButton*>(QStringLiteral("btnp"));
     generate->click(); // the first request allocates what every later one reuses
     QApplication::processEvents();
@@ -84,14 +96,11 @@ BENCHMARK(six_hundred_requests_of_length_1000)->Unit(benchmark::kMillisecond)->I
 static void password_shown_from_return(benchmark::State& state)
 {
     tovrelin::PassWord pass_word;
-    QWidget* window = pass_word.window();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window)) {
-        state.SkipWithError("the window was not shown");
+    QWidget* window = shown_with_length(pass_word, state, QString::number(state.range(0)));
+    if (window == nullptr) {
         return;
     }
     auto* length = window->findChild<QAbstractSpinBox*>(QStringLiteral("sp"));
-    length->findChild<QLineEdit*>()->setText(QString::number(state.range(0)));
     length->setFocus();
     auto* output = window->findChild<QLineEdit*>(QStringLiteral("entry_ps"));
     for (auto _ : state) {

@@ -36,11 +36,13 @@ namespace {
 constexpr char32_t initial_special_text[] = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
 
 // "黑体" and "楷体" are Windows families; the lists behind them find the same style elsewhere.
+// WenQuanYi Micro Hei comes before Noto Sans CJK: where both are installed, Noto's large
+// collection costs some 4 MiB more memory at start for the same Hei style.
 QFont hei_ti(int points)
 {
     QFont font;
-    font.setFamilies({u"黑体"_s, u"SimHei"_s, u"Noto Sans CJK SC"_s, u"Source Han Sans SC"_s,
-                      u"WenQuanYi Micro Hei"_s, u"Microsoft YaHei"_s, u"PingFang SC"_s});
+    font.setFamilies({u"黑体"_s, u"SimHei"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s,
+                      u"Source Han Sans SC"_s, u"Microsoft YaHei"_s, u"PingFang SC"_s});
     font.setPointSize(points);
     return font;
 }
