@@ -20,9 +20,6 @@ constexpr std::u32string_view lower_case_letter = U"abcdefghijklmnopqrstuvwxyz";
 constexpr std::u32string_view number = U"0123456789"
                                        U"0123456789";
 
-// Entries of the pools that do not depend on the special text.
-constexpr std::size_t fixed_pools_size =
-    uppercase_letter.size() + lower_case_letter.size() + number.size();
 constexpr std::size_t entries_per_digit = number.size() / 10;
 
 // The chance of cutting off a request that would have succeeded stays below 2^-40.
@@ -78,24 +75,26 @@ struct JoinedPool
     ~JoinedPool() { secure_wipe(entries); }
 };
 
-// The joined pool: the selected pools in their fixed order.
+// The joined pool: the selected pools in their fixed order. Its memory is exactly its
+// entries, so that wiping them leaves nothing of earlier use in the block either.
 std::u32string join_pool(const Classes& classes, std::u32string_view special_text)
 {
-    std::u32string pool;
-    pool.reserve(fixed_pools_size + (classes.sp ? special_text.size() : 0));
-    if (classes.up) {
-        pool += uppercase_letter;
+    const std::u32string_view selected[] = {
+        classes.up ? uppercase_letter : std::u32string_view(),
+        classes.lo ? lower_case_letter : std::u32string_view(),
+        classes.un ? number : std::u32string_view(),
+        classes.sp ? special_text : std::u32string_view(),
+    };
+    std::size_t size = 0;
+    for (const std::u32string_view pool : selected) {
+        size += pool.size();
     }
-    if (classes.lo) {
-        pool += lower_case_letter;
+    std::u32string joined;
+    joined.reserve(size);
+    for (const std::u32string_view pool : selected) {
+        joined += pool;
     }
-    if (classes.un) {
-        pool += number;
-    }
-    if (classes.sp) {
-        pool += special_text;
-    }
-    return pool;
+    return joined;
 }
 
 FirstRule rule_for(const Classes& classes)
