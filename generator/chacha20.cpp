@@ -2,6 +2,10 @@
 
 #include "secure_wipe.h"
 
+#include <algorithm>
+#include <bit>
+#include <functional>
+
 namespace tovrelin {
 
 namespace {
@@ -11,66 +15,53 @@ constexpr std::size_t lanes = 8;
 #if defined(__GNUC__) || defined(__clang__)
 // One word of eight blocks; GCC and Clang turn each operation into vector instructions.
 using Lanes = std::uint32_t __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
-#else
-struct Lanes
-{
-    std::uint32_t word[lanes];
-
-    std::uint32_t& operator[](std::size_t l) { return word[l]; }
-    std::uint32_t operator[](std::size_t l) const { return word[l]; }
-
-    template <typename Operation> friend Lanes each(Lanes a, Operation operation)
-    {
-        for (std::uint32_t& w : a.word) {
-            w = operation(w, &w - a.word);
-        }
-        return a;
-    }
-    Lanes& operator+=(const Lanes& b)
-    {
-        return *this = each(*this, [&b](std::uint32_t w, std::size_t l) { return w + b.word[l]; });
-    }
-    friend Lanes operator^(const Lanes& a, const Lanes& b)
-    {
-        return each(a, [&b](std::uint32_t w, std::size_t l) { return w ^ b.word[l]; });
-    }
-    friend Lanes operator|(const Lanes& a, const Lanes& b)
-    {
-        return each(a, [&b](std::uint32_t w, std::size_t l) { return w | b.word[l]; });
-    }
-    friend Lanes operator<<(const Lanes& a, int bits)
-    {
-        return each(a, [bits](std::uint32_t w, std::size_t) { return w << bits; });
-    }
-    friend Lanes operator>>(const Lanes& a, int bits)
-    {
-        return each(a, [bits](std::uint32_t w, std::size_t) { return w >> bits; });
-    }
-};
-#endif
-
-using State = Lanes[ChaCha20::block_words];
 
 // In place: a vector returned by value would change the ABI between instruction sets.
 inline void rotate_left(Lanes& value, int bits)
 {
     value = (value << bits) | (value >> (32 - bits));
 }
+#else
+// Elsewhere the same operations, lane by lane.
+struct Lanes
+{
+    std::uint32_t word[lanes];
+
+    std::uint32_t& operator[](std::size_t l) { return word[l]; }
+    std::uint32_t operator[](std::size_t l) const { return word[l]; }
+    template <typename Operation> Lanes& apply(const Lanes& b, Operation operation)
+    {
+        std::transform(word, word + lanes, b.word, word, operation);
+        return *this;
+    }
+    Lanes& operator+=(const Lanes& b) { return apply(b, std::plus<>()); }
+    friend Lanes operator^(Lanes a, const Lanes& b) { return a.apply(b, std::bit_xor<>()); }
+};
+
+inline void rotate_left(Lanes& value, int bits)
+{
+    for (std::uint32_t& w : value.word) {
+        w = std::rotl(w, bits);
+    }
+}
+#endif
+
+using State = Lanes[ChaCha20::block_words];
+
+// One step of the quarter round: a += b; d ^= a; d <<<= bits.
+inline void mix(Lanes& a, const Lanes& b, Lanes& d, int bits)
+{
+    a += b;
+    d = d ^ a;
+    rotate_left(d, bits);
+}
 
 inline void quarter_round(State& x, int a, int b, int c, int d)
 {
-    x[a] += x[b];
-    x[d] = x[d] ^ x[a];
-    rotate_left(x[d], 16);
-    x[c] += x[d];
-    x[b] = x[b] ^ x[c];
-    rotate_left(x[b], 12);
-    x[a] += x[b];
-    x[d] = x[d] ^ x[a];
-    rotate_left(x[d], 8);
-    x[c] += x[d];
-    x[b] = x[b] ^ x[c];
-    rotate_left(x[b], 7);
+    mix(x[a], x[b], x[d], 16);
+    mix(x[c], x[d], x[b], 12);
+    mix(x[a], x[b], x[d], 8);
+    mix(x[c], x[d], x[b], 7);
 }
 
 } // namespace
