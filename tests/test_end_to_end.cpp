@@ -88,14 +88,20 @@ public:
         daemon.waitForFinished();
     }
 
-    // dbus-send's reply to a call on the bus daemon itself.
+    // dbus-send's reply to a method called on an object of the bus.
+    QString send(const QString& destination, const QString& object, const QString& method,
+                 const QStringList& arguments = {}) const
+    {
+        return tool(u"dbus-send"_s, QStringList{u"--bus="_s + address, u"--print-reply"_s,
+                                                u"--dest="_s + destination, object, method} +
+                                        arguments);
+    }
+
+    // The same, on the bus daemon itself.
     QString call(const QString& method, const QStringList& arguments = {}) const
     {
-        return tool(u"dbus-send"_s,
-                    QStringList{u"--bus="_s + address, u"--print-reply"_s,
-                                u"--dest=org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                u"org.freedesktop.DBus."_s + method} +
-                        arguments);
+        return send(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                    u"org.freedesktop.DBus."_s + method, arguments);
     }
 
     QProcess daemon;
@@ -587,10 +593,8 @@ void TestEndToEnd::screen_reader_reads_every_input()
     PrivateBus bus;
     QVERIFY(!bus.address.isEmpty());
     // As a desktop does when a screen reader runs: accessibility switched on for the session.
-    tool(u"dbus-send"_s,
-         {u"--bus="_s + bus.address, u"--print-reply"_s, u"--dest=org.a11y.Bus"_s,
-          u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s, u"string:org.a11y.Status"_s,
-          u"string:IsEnabled"_s, u"variant:boolean:true"_s});
+    bus.send(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s,
+             {u"string:org.a11y.Status"_s, u"string:IsEnabled"_s, u"variant:boolean:true"_s});
     Launch launch;
     launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
     App app(launch);
