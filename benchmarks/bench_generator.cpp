@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
+using tovrelin::PositionSink;
 using tovrelin::RandomSource;
 using tovrelin::ResultKind;
 
@@ -58,14 +60,29 @@ class UnluckySource : public RandomSource
 public:
     explicit UnluckySource(std::size_t attempts) : attempts(attempts) {}
 
-    std::vector<std::size_t> pick_positions(std::size_t pool_size, std::size_t count) override
+    bool pick_positions(std::size_t pool_size, std::size_t count, PositionSink& sink) override
     {
-        std::vector<std::size_t> positions = RandomSource::pick_positions(pool_size, count);
-        positions.front() = ++calls % attempts == 0 ? 0 : 26;
-        return positions;
+        Unlucky unlucky(sink, ++calls % attempts == 0 ? 0 : 26);
+        return RandomSource::pick_positions(pool_size, count, unlucky);
     }
 
 private:
+    // Passes the draw on with its first position replaced.
+    class Unlucky : public PositionSink
+    {
+    public:
+        Unlucky(PositionSink& sink, std::size_t first) : sink(sink), first(first) {}
+        bool take_first(std::size_t) override { return sink.take_first(first); }
+        void take_rest(std::span<const std::size_t> positions) override
+        {
+            sink.take_rest(positions);
+        }
+
+    private:
+        PositionSink& sink;
+        std::size_t first;
+    };
+
     std::size_t attempts;
     std::size_t calls = 0;
 };

@@ -4,36 +4,66 @@
 #include "generator/password_generator.h"
 #include "generator/random_source.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
-// UTF-8 straight from UTF-32: going through QString would convert twice.
-std::string utf8(const std::u32string& text)
+// UTF-8 straight from UTF-32 (through QString it would convert twice), written a block at a
+// time so that a long password is not held twice.
+bool write_utf8(std::u32string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + 1);
-    for (const char32_t c : text) {
+    std::array<char, 65536> block;
+    std::size_t used = 0;
+    bool written = true;
+    const auto put = [&](char32_t c) {
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            block[used++] = static_cast<char>(c);
         } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            block[used++] = static_cast<char>(0xC0 | (c >> 6));
+            block[used++] = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            block[used++] = static_cast<char>(0xE0 | (c >> 12));
+            block[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            block[used++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            block[used++] = static_cast<char>(0xF0 | (c >> 18));
+            block[used++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            block[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            block[used++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    const auto flush = [&] {
+        written = written && std::fwrite(block.data(), 1, used, stdout) == used;
+        used = 0;
+    };
+    // Runs of ASCII, the usual case, are narrowed in bulk, which vectorises.
+    constexpr std::size_t run = 4096;
+    for (std::size_t start = 0; start < text.size(); start += run) {
+        const std::u32string_view part = text.substr(start, run);
+        if (used > block.size() - 4 * run) {
+            flush();
+        }
+        char32_t all = 0;
+        for (const char32_t c : part) {
+            all |= c;
+        }
+        if (all < 0x80) {
+            for (const char32_t c : part) {
+                block[used++] = static_cast<char>(c);
+            }
+        } else {
+            for (const char32_t c : part) {
+                put(c);
+            }
         }
     }
-    out.push_back('\n');
-    return out;
+    put(U'\n');
+    flush();
+    return written;
 }
 
 } // namespace
@@ -50,6 +80,5 @@ int main(int argc, char* argv[])
         std::fputs("no password for that length\n", stderr);
         return 1;
     }
-    const std::string text = utf8(result.text);
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
+    return write_utf8(result.text) ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 #include "password_generator.h"
 
+#include "fast_modulo.h"
 #include "length_text.h"
+#include "position_sink.h"
 #include "secure_wipe.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -168,6 +171,60 @@ std::size_t attempt_work(std::size_t entries, std::size_t length)
     return length * (sparse ? sparse_position_cost : 1) + attempt_overhead;
 }
 
+// Looks up the characters of a draw as its positions arrive, and keeps the draw only if
+// accept_first takes its first character. Position p of the doubled pool is entry
+// p mod entries, so the copies are never built.
+template <typename AcceptFirst> class CharactersAt : public PositionSink
+{
+public:
+    CharactersAt(std::u32string_view pool, std::size_t doubled, std::size_t length,
+                 AcceptFirst accept_first)
+        : pool(pool), doubled(doubled), length(length), accept_first(accept_first),
+          modulo(doubled <= UINT32_MAX ? static_cast<std::uint32_t>(pool.size()) : 1)
+    {
+    }
+
+    std::size_t doubled_pool_size() const { return doubled; }
+
+    bool take_first(std::size_t position) override
+    {
+        const char32_t first = pool[position % pool.size()];
+        if (!accept_first(first)) {
+            return false;
+        }
+        text.reserve(length);
+        text.push_back(first);
+        return true;
+    }
+
+    void take_rest(std::span<const std::size_t> positions) override
+    {
+        const std::size_t done = text.size();
+        // A run is short, so zeroing it first costs little: it is still in cache.
+        text.resize(done + positions.size());
+        char32_t* out = text.data() + done;
+        if (doubled <= UINT32_MAX) {
+            // A division per character would be most of the work of a long password.
+            for (const std::size_t position : positions) {
+                *out++ = pool[modulo.of(static_cast<std::uint32_t>(position))];
+            }
+        } else {
+            for (const std::size_t position : positions) {
+                *out++ = pool[position % pool.size()];
+            }
+        }
+    }
+
+    std::u32string text;
+
+private:
+    std::u32string_view pool;
+    std::size_t doubled;
+    std::size_t length;
+    AcceptFirst accept_first;
+    FastModulo modulo;
+};
+
 } // namespace
 
 PasswordGenerator::PasswordGenerator(RandomSource& random) : random(random) {}
@@ -234,33 +291,15 @@ template <typename AcceptFirst>
 std::optional<std::u32string> PasswordGenerator::draw(std::u32string_view pool, std::size_t length,
                                                       AcceptFirst accept_first)
 {
-    const std::size_t entries = pool.size();
-    if (entries == 0 || length == 0) {
+    if (pool.empty() || length == 0) {
         return std::nullopt;
     }
-    // Position p of the doubled pool is entry p mod entries, so the copies are never built.
-    const std::size_t doubled = doubled_size(entries, length);
-    std::vector<std::size_t> positions = random.pick_positions(doubled, length);
-    std::optional<std::u32string> pas;
-    if (!positions.empty() && accept_first(pool[positions.front() % entries])) {
-        // Filled by appending: zeroing a million characters first would only be overwritten.
-        std::u32string& text = pas.emplace();
-        text.reserve(positions.size());
-        if (doubled <= UINT32_MAX) {
-            // 32-bit division is several times faster, and a long password divides once per
-            // entry.
-            const auto divisor = static_cast<std::uint32_t>(entries);
-            for (const std::size_t position : positions) {
-                text.push_back(pool[static_cast<std::uint32_t>(position) % divisor]);
-            }
-        } else {
-            for (const std::size_t position : positions) {
-                text.push_back(pool[position % entries]);
-            }
-        }
+    CharactersAt<AcceptFirst> characters(pool, doubled_size(pool.size(), length), length,
+                                         accept_first);
+    if (!random.pick_positions(characters.doubled_pool_size(), length, characters)) {
+        return std::nullopt;
     }
-    secure_wipe(positions);
-    return pas;
+    return std::move(characters.text);
 }
 
 } // namespace tovrelin

@@ -52,8 +52,8 @@ private:
     std::optional<std::u32string> judging_first_letter(std::u32string_view pool,
                                                        std::size_t length);
 
-    // One draw, one call of pick_positions; the characters are looked up only when
-    // accept_first takes the first one, so a refused draw costs no more than its positions.
+    // One draw, one call of pick_positions, kept only if accept_first takes its first
+    // character: a refused draw ends at its first position.
     template <typename AcceptFirst>
     std::optional<std::u32string> draw(std::u32string_view pool, std::size_t length,
                                        AcceptFirst accept_first);

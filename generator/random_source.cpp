@@ -25,11 +25,14 @@ constexpr std::size_t small_count = 32;
 constexpr std::size_t dense_ratio = 4;
 
 // Drawing again while a taken position comes up costs pool * ln(pool / (pool - count))
-// draws: up to half the pool that is under 1.39 draws a position, against a bit set that
-// stays in cache. Past that the shuffle's array wins (bench_generator).
+// draws, 1.53 a position at 60 % of the pool, against a bit set that stays in cache; the
+// shuffle's array takes a cache miss a step once the pool is large. On the project's machine,
+// 1,000,000 of 1,703,936 positions (a million characters from all four classes): 3.8 ms
+// against 4.2 ms with memory in use before, 3.9 against 6.0 in a fresh process. At 70 % the
+// shuffle is ahead again once its memory is warm.
 bool redraw_is_cheaper(std::size_t pool_size, std::size_t count)
 {
-    return count <= pool_size / 2;
+    return count <= pool_size / 5 * 3;
 }
 
 // The words of the key: the kernel's generator, or Qt's system generator where that fails.
@@ -164,32 +167,80 @@ private:
     std::size_t mask = 0;
 };
 
-// Uniform draws, each taken position drawn again: every ordered selection equally likely.
-void draw_until_new(RandomSource& random, std::size_t pool_size, std::size_t count,
-                    std::vector<std::size_t>& picked)
+// Hands the positions after the first to the sink a run at a time, so that a long draw is
+// never held here as a whole.
+class Runs
 {
-    std::vector<std::uint64_t> taken((pool_size + 63) / 64, 0);
-    while (picked.size() < count) {
-        const std::size_t position = random.uniform_below(pool_size);
-        std::uint64_t& word = taken[position / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (position % 64);
-        if ((word & bit) == 0) {
-            word |= bit;
-            picked.push_back(position);
+public:
+    explicit Runs(PositionSink& sink) : sink(sink) {}
+    ~Runs() { secure_wipe(run); }
+    Runs(const Runs&) = delete;
+    Runs& operator=(const Runs&) = delete;
+
+    void push(std::size_t position)
+    {
+        run[used++] = position;
+        if (used == run.size()) [[unlikely]] {
+            flush();
         }
     }
+    void flush()
+    {
+        if (used > 0) {
+            sink.take_rest({run.data(), used});
+            used = 0;
+        }
+    }
+
+private:
+    PositionSink& sink;
+    std::array<std::size_t, 512> run{};
+    std::size_t used = 0;
+};
+
+// Uniform draws, each taken position drawn again: every ordered selection equally likely.
+void draw_until_new(RandomSource& random, std::size_t pool_size, std::size_t count,
+                    std::size_t first, PositionSink& sink)
+{
+    std::vector<std::uint64_t> taken((pool_size + 63) / 64, 0);
+    taken[first / 64] |= std::uint64_t{1} << (first % 64);
+    std::array<std::size_t, 256> batch{};
+    for (std::size_t picked = 1; picked < count;) {
+        // Never more draws than positions still wanted: each gives at most one.
+        const std::span<std::size_t> draws(batch.data(), std::min(batch.size(), count - picked));
+        random.uniform_below(pool_size, draws);
+        // The new positions move to the front of the batch. No branch on whether a position is
+        // new: that is a coin toss no predictor gets right.
+        std::size_t fresh = 0;
+        for (const std::size_t position : draws) {
+            std::uint64_t& word = taken[position / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (position % 64);
+            batch[fresh] = position;
+            fresh += (word & bit) == 0 ? 1 : 0;
+            word |= bit;
+        }
+        if (fresh > 0) {
+            sink.take_rest({batch.data(), fresh});
+        }
+        picked += fresh;
+    }
+    secure_wipe(batch);
     secure_wipe(taken);
 }
 
 // Fisher-Yates stopped after count steps: step i takes a uniform slot j in [i, pool_size)
-// and moves slot i's value into j. Slot i is never read again, so it is not written.
+// and moves slot i's value into j. Slot i is never read again, so it is not written. Step 0
+// took first, before the slots existed.
 template <typename Slots>
-void partial_shuffle(RandomSource& random, std::size_t pool_size, std::size_t count, Slots& slots,
-                     std::vector<std::size_t>& picked)
+void partial_shuffle(RandomSource& random, std::size_t pool_size, std::size_t count,
+                     std::size_t first, Slots& slots, Runs& rest)
 {
-    for (std::size_t i = 0; i < count; ++i) {
+    if (first != 0) {
+        slots.set(first, 0);
+    }
+    for (std::size_t i = 1; i < count; ++i) {
         const std::size_t j = i + random.uniform_below(pool_size - i);
-        picked.push_back(slots.get(j));
+        rest.push(slots.get(j));
         if (j != i) {
             slots.set(j, slots.get(i));
         }
@@ -200,32 +251,80 @@ void partial_shuffle(RandomSource& random, std::size_t pool_size, std::size_t co
 // on the array, so drawing it look_ahead steps early takes the same words in the same order
 // and leaves time to fetch the slot from memory.
 void partial_shuffle(RandomSource& random, std::size_t pool_size, std::size_t count,
-                     DenseSlots& slots, std::vector<std::size_t>& picked)
+                     std::size_t first, DenseSlots& slots, Runs& rest)
 {
+    if (first != 0) {
+        slots.set(first, 0);
+    }
     constexpr std::size_t ahead = DenseSlots::look_ahead;
     std::array<std::size_t, ahead> upcoming{};
-    std::size_t drawn = 0;
+    std::size_t drawn = 1;
     const auto draw_next = [&] {
         const std::size_t j = drawn + random.uniform_below(pool_size - drawn);
         slots.prefetch(j);
         upcoming[drawn % ahead] = j;
         ++drawn;
     };
-    while (drawn < count && drawn < ahead) {
+    while (drawn < count && drawn <= ahead) {
         draw_next();
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
         const std::size_t j = upcoming[i % ahead];
         if (drawn < count) {
             draw_next();
         }
-        picked.push_back(slots.get(j));
+        rest.push(slots.get(j));
         if (j != i) {
             slots.set(j, slots.get(i));
         }
     }
     secure_wipe(upcoming);
 }
+
+// The positions after first, by the cheapest way for the pool's size and the count.
+void draw_rest(RandomSource& random, std::size_t pool_size, std::size_t count, std::size_t first,
+               PositionSink& sink)
+{
+    const bool dense = pool_size / dense_ratio <= count;
+    if (dense && redraw_is_cheaper(pool_size, count)) {
+        draw_until_new(random, pool_size, count, first, sink);
+        return;
+    }
+    Runs rest(sink);
+    if (dense && pool_size <= UINT32_MAX) {
+        DenseSlots slots(pool_size);
+        partial_shuffle(random, pool_size, count, first, slots, rest);
+    } else if (count <= small_count) {
+        SmallSlots slots;
+        partial_shuffle(random, pool_size, count, first, slots, rest);
+    } else {
+        HashedSlots slots(count);
+        partial_shuffle(random, pool_size, count, first, slots, rest);
+    }
+    rest.flush();
+}
+
+// Takes every draw whole, for the caller that wants all positions at once.
+class Collect : public PositionSink
+{
+public:
+    explicit Collect(std::vector<std::size_t>& picked, std::size_t count) : picked(picked)
+    {
+        picked.reserve(count);
+    }
+    bool take_first(std::size_t position) override
+    {
+        picked.push_back(position);
+        return true;
+    }
+    void take_rest(std::span<const std::size_t> positions) override
+    {
+        picked.insert(picked.end(), positions.begin(), positions.end());
+    }
+
+private:
+    std::vector<std::size_t>& picked;
+};
 
 } // namespace
 
@@ -249,44 +348,49 @@ void RandomSource::refill()
     buffered = buffer_words;
 }
 
-inline std::uint32_t RandomSource::next_word32()
-{
-    if (buffered == 0) [[unlikely]] {
-        refill();
-    }
-    // Used words are wiped at once, so the buffer holds only what is still to come.
-    std::uint32_t& word = stream[ChaCha20::block_words + --buffered];
-    const std::uint32_t value = word;
-    word = 0;
-    return value;
-}
-
 std::uint64_t RandomSource::next_word64()
 {
     const std::uint64_t high = next_word32();
     return (high << 32) | next_word32();
 }
 
-std::size_t RandomSource::uniform_below(std::size_t bound)
+// The rare case of Lemire's method: the first product may fall in the biased part.
+std::size_t RandomSource::redraw_below(std::uint32_t range, std::uint64_t product)
 {
-    if (bound <= 1) {
-        return 0;
-    }
-    if (bound > UINT32_MAX) {
-        return uniform_below_wide(bound);
-    }
-    // Lemire's multiply-and-reject: exact, and nearly always one word.
-    const auto range = static_cast<std::uint32_t>(bound);
-    std::uint64_t product = std::uint64_t{next_word32()} * range;
-    auto low = static_cast<std::uint32_t>(product);
-    if (low < range) [[unlikely]] {
-        const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
-        while (low < threshold) {
-            product = std::uint64_t{next_word32()} * range;
-            low = static_cast<std::uint32_t>(product);
-        }
+    const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
+    while (static_cast<std::uint32_t>(product) < threshold) {
+        product = std::uint64_t{next_word32()} * range;
     }
     return static_cast<std::size_t>(product >> 32);
+}
+
+void RandomSource::uniform_below(std::size_t bound, std::span<std::size_t> draws)
+{
+    if (bound <= 1 || bound > UINT32_MAX) {
+        for (std::size_t& draw : draws) {
+            draw = uniform_below(bound);
+        }
+        return;
+    }
+    // Lemire's method with its threshold worked out once for the batch; a product below it is
+    // written and then overwritten, so the loop has no branch but its end.
+    const auto range = static_cast<std::uint32_t>(bound);
+    const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
+    std::size_t filled = 0;
+    while (filled < draws.size()) {
+        if (buffered == 0) {
+            refill();
+        }
+        std::uint32_t* words = stream.data() + ChaCha20::block_words;
+        std::size_t left = buffered;
+        while (filled < draws.size() && left > 0) {
+            const std::uint64_t product = std::uint64_t{words[--left]} * range;
+            draws[filled] = static_cast<std::size_t>(product >> 32);
+            filled += static_cast<std::uint32_t>(product) >= threshold ? 1 : 0;
+        }
+        secure_wipe(words + left, (buffered - left) * sizeof(words[0]));
+        buffered = left;
+    }
 }
 
 std::size_t RandomSource::uniform_below_wide(std::size_t bound)
@@ -304,24 +408,29 @@ std::size_t RandomSource::uniform_below_wide(std::size_t bound)
     }
 }
 
-std::vector<std::size_t> RandomSource::pick_positions(std::size_t pool_size, std::size_t count)
+bool RandomSource::pick_positions(std::size_t pool_size, std::size_t count, PositionSink& sink)
 {
     count = std::min(count, pool_size);
-    std::vector<std::size_t> picked;
-    picked.reserve(count);
-    const bool dense = pool_size / dense_ratio <= count;
-    if (dense && redraw_is_cheaper(pool_size, count)) {
-        draw_until_new(*this, pool_size, count, picked);
-    } else if (dense && pool_size <= UINT32_MAX) {
-        DenseSlots slots(pool_size);
-        partial_shuffle(*this, pool_size, count, slots, picked);
-    } else if (count <= small_count) {
-        SmallSlots slots;
-        partial_shuffle(*this, pool_size, count, slots, picked);
-    } else {
-        HashedSlots slots(count);
-        partial_shuffle(*this, pool_size, count, slots, picked);
+    if (count == 0) {
+        return false;
     }
+    // Each way of drawing the rest begins with a uniform position, so that one is drawn here:
+    // a refused draw then costs one word.
+    const std::size_t first = uniform_below(pool_size);
+    if (!sink.take_first(first)) {
+        return false;
+    }
+    if (count > 1) {
+        draw_rest(*this, pool_size, count, first, sink);
+    }
+    return true;
+}
+
+std::vector<std::size_t> RandomSource::pick_positions(std::size_t pool_size, std::size_t count)
+{
+    std::vector<std::size_t> picked;
+    Collect collect(picked, std::min(count, pool_size));
+    pick_positions(pool_size, count, collect);
     return picked;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <numeric>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,17 +21,24 @@ public:
 
     void script(std::vector<std::size_t> positions) { draws.push_back(std::move(positions)); }
 
-    std::vector<std::size_t> pick_positions(std::size_t pool_size, std::size_t count) override
+    using RandomSource::pick_positions;
+
+    bool pick_positions(std::size_t pool_size, std::size_t count,
+                        tovrelin::PositionSink& sink) override
     {
         calls.push_back({pool_size, count});
+        std::vector<std::size_t> next(count);
         if (!draws.empty()) {
-            std::vector<std::size_t> next = std::move(draws.front());
+            next = std::move(draws.front());
             draws.pop_front();
-            return next;
+        } else {
+            std::iota(next.begin(), next.end(), std::size_t{0});
         }
-        std::vector<std::size_t> identity(count);
-        std::iota(identity.begin(), identity.end(), std::size_t{0});
-        return identity;
+        if (next.empty() || !sink.take_first(next.front())) {
+            return false;
+        }
+        sink.take_rest(std::span<const std::size_t>(next).subspan(1));
+        return true;
     }
 
     std::vector<Call> calls;

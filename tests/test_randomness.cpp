@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,8 @@ class TestRandomness : public QObject
 private slots:
     void ordered_selections_are_uniform_data();
     void ordered_selections_are_uniform();
+    void kept_draws_are_uniform_after_refusals_data();
+    void kept_draws_are_uniform_after_refusals();
     void every_slot_is_uniform_in_large_draws_data();
     void every_slot_is_uniform_in_large_draws();
     void wide_pools_are_uniform();
@@ -73,6 +76,72 @@ void TestRandomness::ordered_selections_are_uniform()
         QVERIFY(*distinct.rbegin() < std::size_t(pool_size));
         seen[positions] += 1;
     }
+    QCOMPARE(double(seen.size()), outcomes);
+
+    std::vector<double> observed;
+    for (const auto& [selection, n] : seen) {
+        observed.push_back(n);
+    }
+    const std::vector<double> expected(observed.size(), samples / outcomes);
+    const ChiSquare fit = chi_square(observed, expected, outcomes - 1);
+    QVERIFY2(fit.p > false_alarm, qPrintable(fit.text()));
+}
+
+void TestRandomness::kept_draws_are_uniform_after_refusals_data()
+{
+    ordered_selections_are_uniform_data();
+}
+
+// A draw whose first position is refused ends there. Among the draws kept, every ordered
+// selection that begins at an acceptable position stays equally likely.
+void TestRandomness::kept_draws_are_uniform_after_refusals()
+{
+    QFETCH(int, pool_size);
+    QFETCH(int, count);
+
+    // Takes draws that begin at an odd position; records what it is handed.
+    class OddFirst : public tovrelin::PositionSink
+    {
+    public:
+        bool take_first(std::size_t position) override
+        {
+            current = {position};
+            return position % 2 == 1;
+        }
+        void take_rest(std::span<const std::size_t> positions) override
+        {
+            if (current.empty() || current.front() % 2 == 0) {
+                rest_of_refused = true;
+            }
+            current.insert(current.end(), positions.begin(), positions.end());
+        }
+        std::vector<std::size_t> current;
+        bool rest_of_refused = false;
+    };
+
+    RandomSource source;
+    OddFirst sink;
+    std::map<std::vector<std::size_t>, double> seen;
+    double outcomes = pool_size / 2;
+    for (int i = 1; i < count; ++i) {
+        outcomes *= pool_size - i;
+    }
+    const int samples = static_cast<int>(outcomes) * 60;
+    int refused = 0;
+    for (int kept = 0; kept < samples;) {
+        if (!source.pick_positions(pool_size, count, sink)) {
+            QCOMPARE(sink.current.size(), std::size_t{1});
+            ++refused;
+            continue;
+        }
+        QCOMPARE(int(sink.current.size()), count);
+        QCOMPARE(int(std::set<std::size_t>(sink.current.begin(), sink.current.end()).size()),
+                 count);
+        seen[sink.current] += 1;
+        ++kept;
+    }
+    QVERIFY(!sink.rest_of_refused);
+    QVERIFY(refused > 0);
     QCOMPARE(double(seen.size()), outcomes);
 
     std::vector<double> observed;
