@@ -1,8 +1,7 @@
 #include "length_text.h"
 
-#include <QChar>
-
 #include <algorithm>
+#include <iterator>
 
 namespace tovrelin {
 
@@ -16,16 +15,27 @@ bool is_white_space(char32_t c)
            c == 0x205F || c == 0x3000;
 }
 
-// The value of a decimal digit (category Nd) of any script, or -1.
+// The zero of every run of ten decimal digits (category Nd) of Unicode 14.0, the version of
+// Qt 6.4; tools/decimal_digit_zeros.py makes the list. A table of its own keeps the generator,
+// and a process that only generates, free of Qt.
+constexpr char32_t decimal_digit_zeros[] = {
+    0x30, 0x660, 0x6F0, 0x7C0, 0x966, 0x9E6, 0xA66, 0xAE6, 0xB66, 0xBE6, 0xC66, 0xCE6, 0xD66, 0xDE6,
+    0xE50, 0xED0, 0xF20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50,
+    0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10, 0x104A0,
+    0x10D30, 0x11066, 0x110F0, 0x11136, 0x111D0, 0x112F0, 0x11450, 0x114D0, 0x11650, 0x116C0,
+    0x11730, 0x118E0, 0x11950, 0x11C50, 0x11D50, 0x11DA0, 0x16A60, 0x16AC0, 0x16B50, 0x1D7CE,
+    0x1D7D8, 0x1D7E2, 0x1D7EC, 0x1D7F6, 0x1E140, 0x1E2F0, 0x1E950, 0x1FBF0,
+};
+
+// The value of a decimal digit of any script, or -1.
 int digit_value(char32_t c)
 {
-    if (c >= U'0' && c <= U'9') {
-        return static_cast<int>(c - U'0');
-    }
-    if (c > QChar::LastValidCodePoint || QChar::category(c) != QChar::Number_DecimalDigit) {
+    const auto* after = std::upper_bound(std::begin(decimal_digit_zeros),
+                                         std::end(decimal_digit_zeros), c);
+    if (after == std::begin(decimal_digit_zeros) || c - after[-1] > 9) {
         return -1;
     }
-    return QChar::digitValue(c);
+    return static_cast<int>(c - after[-1]);
 }
 
 } // namespace

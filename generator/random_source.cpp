@@ -2,14 +2,21 @@
 
 #include "secure_wipe.h"
 
-#include <QRandomGenerator>
-
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/random.h>
+#include <unistd.h>
+#elif defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#else
+#include <random>
 #endif
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <utility>
 
@@ -35,24 +42,58 @@ bool redraw_is_cheaper(std::size_t pool_size, std::size_t count)
     return count <= pool_size / 5 * 3;
 }
 
-// The words of the key: the kernel's generator, or Qt's system generator where that fails.
-void fill_from_system(ChaCha20::Key& key)
+// Fills bytes from the operating system's secure generator; false if it cannot be had.
+bool fill_from_system(void* data, std::size_t size)
 {
+    auto* bytes = static_cast<unsigned char*>(data);
 #if defined(__linux__)
-    auto* bytes = reinterpret_cast<char*>(key.data());
     std::size_t filled = 0;
-    while (filled < sizeof(key)) {
-        const ssize_t got = getrandom(bytes + filled, sizeof(key) - filled, 0);
-        if (got <= 0) {
+    while (filled < size) {
+        const ssize_t got = getrandom(bytes + filled, size - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (errno != EINTR) {
             break;
         }
-        filled += static_cast<std::size_t>(got);
     }
-    if (filled == sizeof(key)) {
-        return;
+    if (filled == size) {
+        return true;
     }
+    // A kernel without getrandom, or a sandbox that forbids it.
+    const int device = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (device < 0) {
+        return false;
+    }
+    filled = 0;
+    while (filled < size) {
+        const ssize_t got = read(device, bytes + filled, size - filled);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(device);
+    return filled == size;
+#elif defined(__unix__) || defined(__APPLE__)
+    return getentropy(bytes, size) == 0;
+#else
+    std::random_device device;
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<unsigned char>(device());
+    }
+    return true;
 #endif
-    QRandomGenerator::system()->fillRange(key.data(), key.size());
+}
+
+// The words of the key. Without the system's generator there is nothing to make a password
+// from, and nothing weaker may stand in for it.
+void fill_key_from_system(ChaCha20::Key& key)
+{
+    if (!fill_from_system(key.data(), sizeof(key))) {
+        std::fputs("tovrelin: the system's secure random generator cannot be read\n", stderr);
+        std::abort();
+    }
 }
 
 // Slot stores for the partial shuffle. A slot never written holds its own index. Every store
@@ -337,7 +378,7 @@ RandomSource::~RandomSource()
 void RandomSource::refill()
 {
     if (refills_since_seed == 0) {
-        fill_from_system(key);
+        fill_key_from_system(key);
     }
     refills_since_seed = (refills_since_seed + 1) % refills_per_seed;
     ChaCha20::key_stream(key, {}, 0, stream.data(), stream.size() / ChaCha20::block_words);

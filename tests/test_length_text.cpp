@@ -4,6 +4,9 @@
 #include <QString>
 #include <QTest>
 
+#include <optional>
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 using tovrelin::parse_length;
@@ -15,6 +18,7 @@ class TestLengthText : public QObject
 private slots:
     void reads_lengths_data();
     void reads_lengths();
+    void every_code_point_reads_as_qt_classifies_it();
 };
 
 void TestLengthText::reads_lengths_data()
@@ -81,6 +85,31 @@ void TestLengthText::reads_lengths()
     if (parsed) {
         QCOMPARE(static_cast<qlonglong>(*parsed), length);
     }
+}
+
+// The generator carries its own table of digits and white space; Qt's Unicode properties
+// are the reference for the whole code space. "1" before the character makes every digit,
+// zero included, part of a usable length.
+void TestLengthText::every_code_point_reads_as_qt_classifies_it()
+{
+    int mismatches = 0;
+    QString first_mismatch;
+    for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+        std::optional<std::size_t> expected;
+        if (QChar::isSpace(c)) {
+            expected = 1;
+        } else if (QChar::category(c) == QChar::Number_DecimalDigit) {
+            expected = 10 + QChar::digitValue(c);
+        }
+        const std::u32string text = {U'1', c};
+        if (parse_length(text) != expected) {
+            if (mismatches++ == 0) {
+                first_mismatch = u"U+%1"_s.arg(quint32(c), 4, 16, QChar(u'0'));
+            }
+        }
+    }
+    QVERIFY2(mismatches == 0,
+             qPrintable(u"%1 code points differ, the first %2"_s.arg(mismatches).arg(first_mismatch)));
 }
 
 QTEST_GUILESS_MAIN(TestLengthText)
