@@ -245,27 +245,27 @@ void draw_until_new(RandomSource& random, std::size_t pool_size, std::size_t cou
 {
     std::vector<std::uint64_t> taken((pool_size + 63) / 64, 0);
     taken[first / 64] |= std::uint64_t{1} << (first % 64);
-    std::array<std::size_t, 256> batch{};
-    for (std::size_t picked = 1; picked < count;) {
-        // Never more draws than positions still wanted: each gives at most one.
-        const std::span<std::size_t> draws(batch.data(), std::min(batch.size(), count - picked));
-        random.uniform_below(pool_size, draws);
-        // The new positions move to the front of the batch. No branch on whether a position is
-        // new: that is a coin toss no predictor gets right.
-        std::size_t fresh = 0;
-        for (const std::size_t position : draws) {
-            std::uint64_t& word = taken[position / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (position % 64);
-            batch[fresh] = position;
-            fresh += (word & bit) == 0 ? 1 : 0;
-            word |= bit;
+    std::array<std::size_t, 512> run{};
+    std::size_t used = 0;
+    std::size_t picked = 1;
+    random.draw_below(pool_size, [&](std::size_t position) {
+        std::uint64_t& word = taken[position / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (position % 64);
+        // Written either way and kept only if new: no branch on what is a coin toss.
+        run[used] = position;
+        used += (word & bit) == 0 ? 1 : 0;
+        word |= bit;
+        if (used == run.size()) [[unlikely]] {
+            sink.take_rest(run);
+            picked += used;
+            used = 0;
         }
-        if (fresh > 0) {
-            sink.take_rest({batch.data(), fresh});
-        }
-        picked += fresh;
+        return picked + used < count;
+    });
+    if (used > 0) {
+        sink.take_rest({run.data(), used});
     }
-    secure_wipe(batch);
+    secure_wipe(run);
     secure_wipe(taken);
 }
 
@@ -326,13 +326,14 @@ void partial_shuffle(RandomSource& random, std::size_t pool_size, std::size_t co
 void draw_rest(RandomSource& random, std::size_t pool_size, std::size_t count, std::size_t first,
                PositionSink& sink)
 {
-    const bool dense = pool_size / dense_ratio <= count;
+    // Past 32 bits a pool is never dense: its array or bit set would not fit in memory.
+    const bool dense = pool_size / dense_ratio <= count && pool_size <= UINT32_MAX;
     if (dense && redraw_is_cheaper(pool_size, count)) {
         draw_until_new(random, pool_size, count, first, sink);
         return;
     }
     Runs rest(sink);
-    if (dense && pool_size <= UINT32_MAX) {
+    if (dense) {
         DenseSlots slots(pool_size);
         partial_shuffle(random, pool_size, count, first, slots, rest);
     } else if (count <= small_count) {
@@ -405,33 +406,9 @@ std::size_t RandomSource::redraw_below(std::uint32_t range, std::uint64_t produc
     return static_cast<std::size_t>(product >> 32);
 }
 
-void RandomSource::uniform_below(std::size_t bound, std::span<std::size_t> draws)
+void RandomSource::wipe_words(std::uint32_t* words, std::size_t count)
 {
-    if (bound <= 1 || bound > UINT32_MAX) {
-        for (std::size_t& draw : draws) {
-            draw = uniform_below(bound);
-        }
-        return;
-    }
-    // Lemire's method with its threshold worked out once for the batch; a product below it is
-    // written and then overwritten, so the loop has no branch but its end.
-    const auto range = static_cast<std::uint32_t>(bound);
-    const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
-    std::size_t filled = 0;
-    while (filled < draws.size()) {
-        if (buffered == 0) {
-            refill();
-        }
-        std::uint32_t* words = stream.data() + ChaCha20::block_words;
-        std::size_t left = buffered;
-        while (filled < draws.size() && left > 0) {
-            const std::uint64_t product = std::uint64_t{words[--left]} * range;
-            draws[filled] = static_cast<std::size_t>(product >> 32);
-            filled += static_cast<std::uint32_t>(product) >= threshold ? 1 : 0;
-        }
-        secure_wipe(words + left, (buffered - left) * sizeof(words[0]));
-        buffered = left;
-    }
+    secure_wipe(words, count * sizeof(words[0]));
 }
 
 std::size_t RandomSource::uniform_below_wide(std::size_t bound)

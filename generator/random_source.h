@@ -49,12 +49,14 @@ public:
         return static_cast<std::size_t>(product >> 32);
     }
 
-    // Independent draws, each exactly uniform below bound (bound >= 1), filling draws: what
-    // uniform_below gives one at a time, at a fraction of the cost per draw.
-    void uniform_below(std::size_t bound, std::span<std::size_t> draws);
+    // Independent draws, each exactly uniform below bound (2 <= bound <= 2^32), handed one by
+    // one to take until it returns false: what uniform_below gives one at a time, at a fraction
+    // of the cost per draw.
+    template <typename Take> void draw_below(std::size_t bound, Take take);
 
 private:
     std::size_t redraw_below(std::uint32_t range, std::uint64_t product);
+    static void wipe_words(std::uint32_t* words, std::size_t count);
     std::size_t uniform_below_wide(std::size_t bound);
     void refill();
     std::uint64_t next_word64();
@@ -83,5 +85,28 @@ private:
     ChaCha20::Key key{};
     std::size_t refills_since_seed = 0;
 };
+
+template <typename Take> void RandomSource::draw_below(std::size_t bound, Take take)
+{
+    // Lemire's method with its threshold worked out once for all the draws.
+    const auto range = static_cast<std::uint32_t>(bound);
+    const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
+    for (bool more = true; more;) {
+        if (buffered == 0) {
+            refill();
+        }
+        std::uint32_t* words = stream.data() + ChaCha20::block_words;
+        std::size_t left = buffered;
+        while (more && left > 0) {
+            const std::uint64_t product = std::uint64_t{words[--left]} * range;
+            if (static_cast<std::uint32_t>(product) >= threshold) [[likely]] {
+                more = take(static_cast<std::size_t>(product >> 32));
+            }
+        }
+        // Used words are wiped, as next_word32 does one by one.
+        wipe_words(words + left, buffered - left);
+        buffered = left;
+    }
+}
 
 } // namespace tovrelin

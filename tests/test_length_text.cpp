@@ -108,8 +108,9 @@ void TestLengthText::every_code_point_reads_as_qt_classifies_it()
             }
         }
     }
-    QVERIFY2(mismatches == 0,
-             qPrintable(u"%1 code points differ, the first %2"_s.arg(mismatches).arg(first_mismatch)));
+    QVERIFY2(
+        mismatches == 0,
+        qPrintable(u"%1 code points differ, the first %2"_s.arg(mismatches).arg(first_mismatch)));
 }
 
 QTEST_GUILESS_MAIN(TestLengthText)
