@@ -30,9 +30,11 @@ constexpr double cut_off_bits = 40;
 
 // A request is taken on only if it finishes within the time bound (250 ms on the project's
 // 2-core machine) in all but one case in 2^16; anything larger gives no result at once.
-// Work is counted in units of one position of a dense draw (about 7 ns there); a position of
-// a sparse draw, from a pool more than four times the length, costs two, and every attempt
-// costs a fixed amount for its allocations (bench_generator, at_the_time_bound).
+// Work is counted as if every attempt drew all its positions: one unit a position of a dense
+// draw, two of a sparse one (from a pool more than four times the length), and a fixed amount
+// an attempt. That was the cost when a refused attempt still drew everything; now that it
+// ends at its first position, the same requests are taken on, with room to spare: the worst
+// of them run 0.5 to 6 ms at that tail (bench_generator, at_the_time_bound).
 constexpr double time_bound_bits = 16;
 constexpr std::size_t work_budget = 30'000'000;
 constexpr std::size_t sparse_position_cost = 2;
@@ -164,7 +166,7 @@ std::size_t doubled_size(std::size_t entries, std::size_t length)
     return doubled;
 }
 
-// Work of one attempt, in the units of work_budget.
+// Work of one attempt drawn in full, in the units of work_budget.
 std::size_t attempt_work(std::size_t entries, std::size_t length)
 {
     const bool sparse = doubled_size(entries, length) / 4 > length;
