@@ -24,6 +24,19 @@ namespace {
 // A fair source fails a check about once in a million runs at most.
 constexpr double false_alarm = 1e-6;
 
+using Counts = std::map<std::vector<std::size_t>, double>;
+
+// How well the counts of each ordered selection seen fit equal chances for all outcomes.
+ChiSquare fit_to_equal_chances(const Counts& seen, double samples, double outcomes)
+{
+    std::vector<double> observed;
+    for (const auto& [selection, n] : seen) {
+        observed.push_back(n);
+    }
+    const std::vector<double> expected(observed.size(), samples / outcomes);
+    return chi_square(observed, expected, outcomes - 1);
+}
+
 } // namespace
 
 class TestRandomness : public QObject
@@ -62,7 +75,7 @@ void TestRandomness::ordered_selections_are_uniform()
     QFETCH(int, count);
 
     RandomSource source;
-    std::map<std::vector<std::size_t>, double> seen;
+    Counts seen;
     double outcomes = 1;
     for (int i = 0; i < count; ++i) {
         outcomes *= pool_size - i;
@@ -78,12 +91,7 @@ void TestRandomness::ordered_selections_are_uniform()
     }
     QCOMPARE(double(seen.size()), outcomes);
 
-    std::vector<double> observed;
-    for (const auto& [selection, n] : seen) {
-        observed.push_back(n);
-    }
-    const std::vector<double> expected(observed.size(), samples / outcomes);
-    const ChiSquare fit = chi_square(observed, expected, outcomes - 1);
+    const ChiSquare fit = fit_to_equal_chances(seen, samples, outcomes);
     QVERIFY2(fit.p > false_alarm, qPrintable(fit.text()));
 }
 
@@ -121,7 +129,7 @@ void TestRandomness::kept_draws_are_uniform_after_refusals()
 
     RandomSource source;
     OddFirst sink;
-    std::map<std::vector<std::size_t>, double> seen;
+    Counts seen;
     double outcomes = pool_size / 2;
     for (int i = 1; i < count; ++i) {
         outcomes *= pool_size - i;
@@ -144,12 +152,7 @@ void TestRandomness::kept_draws_are_uniform_after_refusals()
     QVERIFY(refused > 0);
     QCOMPARE(double(seen.size()), outcomes);
 
-    std::vector<double> observed;
-    for (const auto& [selection, n] : seen) {
-        observed.push_back(n);
-    }
-    const std::vector<double> expected(observed.size(), samples / outcomes);
-    const ChiSquare fit = chi_square(observed, expected, outcomes - 1);
+    const ChiSquare fit = fit_to_equal_chances(seen, samples, outcomes);
     QVERIFY2(fit.p > false_alarm, qPrintable(fit.text()));
 }
 
