@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace tovrelin {
@@ -49,9 +48,9 @@ public:
         return static_cast<std::size_t>(product >> 32);
     }
 
-    // Independent draws, each exactly uniform below bound (2 <= bound <= 2^32), handed one by
-    // one to take until it returns false: what uniform_below gives one at a time, at a fraction
-    // of the cost per draw.
+    // Independent draws, each exactly uniform below bound (1 <= bound <= UINT32_MAX), handed one
+    // by one to take until it returns false: what uniform_below gives one at a time, at a
+    // fraction of the cost per draw.
     template <typename Take> void draw_below(std::size_t bound, Take take);
 
 private:
