@@ -247,7 +247,10 @@ void draw_until_new(RandomSource& random, std::size_t pool_size, std::size_t cou
     taken[first / 64] |= std::uint64_t{1} << (first % 64);
     std::array<std::size_t, 512> run{};
     std::size_t used = 0;
-    std::size_t picked = 1;
+    std::size_t wanted = count - 1;
+    // The run is handed over when full or when it completes the draw, so that each draw has a
+    // single test of the count.
+    std::size_t hand_over_at = std::min(run.size(), wanted);
     random.draw_below(pool_size, [&](std::size_t position) {
         std::uint64_t& word = taken[position / 64];
         const std::uint64_t bit = std::uint64_t{1} << (position % 64);
@@ -255,16 +258,15 @@ void draw_until_new(RandomSource& random, std::size_t pool_size, std::size_t cou
         run[used] = position;
         used += (word & bit) == 0 ? 1 : 0;
         word |= bit;
-        if (used == run.size()) [[unlikely]] {
-            sink.take_rest(run);
-            picked += used;
+        if (used == hand_over_at) [[unlikely]] {
+            sink.take_rest({run.data(), used});
+            wanted -= used;
             used = 0;
+            hand_over_at = std::min(run.size(), wanted);
+            return wanted > 0;
         }
-        return picked + used < count;
+        return true;
     });
-    if (used > 0) {
-        sink.take_rest({run.data(), used});
-    }
     secure_wipe(run);
     secure_wipe(taken);
 }
