@@ -11,7 +11,6 @@
 #include <numbers>
 #include <span>
 #include <utility>
-#include <vector>
 
 namespace tovrelin {
 
@@ -186,8 +185,6 @@ public:
     {
     }
 
-    std::size_t doubled_pool_size() const { return doubled; }
-
     bool take_first(std::size_t position) override
     {
         const char32_t first = pool[position % pool.size()];
@@ -296,9 +293,9 @@ std::optional<std::u32string> PasswordGenerator::draw(std::u32string_view pool, 
     if (pool.empty() || length == 0) {
         return std::nullopt;
     }
-    CharactersAt<AcceptFirst> characters(pool, doubled_size(pool.size(), length), length,
-                                         accept_first);
-    if (!random.pick_positions(characters.doubled_pool_size(), length, characters)) {
+    const std::size_t doubled = doubled_size(pool.size(), length);
+    CharactersAt<AcceptFirst> characters(pool, doubled, length, accept_first);
+    if (!random.pick_positions(doubled, length, characters)) {
         return std::nullopt;
     }
     return std::move(characters.text);

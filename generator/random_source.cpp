@@ -352,7 +352,7 @@ void draw_rest(RandomSource& random, std::size_t pool_size, std::size_t count, s
 class Collect : public PositionSink
 {
 public:
-    explicit Collect(std::vector<std::size_t>& picked, std::size_t count) : picked(picked)
+    Collect(std::vector<std::size_t>& picked, std::size_t count) : picked(picked)
     {
         picked.reserve(count);
     }
