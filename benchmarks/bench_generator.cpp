@@ -1,5 +1,5 @@
 #include "generator/password_generator.h"
-#include "generator/random_source.h"
+#include "generator/system_random_source.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@ using tovrelin::PasswordGenerator;
 using tovrelin::PositionSink;
 using tovrelin::RandomSource;
 using tovrelin::ResultKind;
+using tovrelin::SystemRandomSource;
 
 namespace {
 
@@ -20,7 +21,7 @@ const std::u32string default_special = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
 
 void run_requests(benchmark::State& state, const GenerationOptions& options)
 {
-    RandomSource source;
+    SystemRandomSource source;
     PasswordGenerator generator(source);
     for (auto _ : state) {
         benchmark::DoNotOptimize(generator.generate(options));
@@ -46,7 +47,7 @@ void rare_letters_in_long_special_text(benchmark::State& state)
 
 void pick_positions_half_of_2_21(benchmark::State& state)
 {
-    RandomSource source;
+    SystemRandomSource source;
     for (auto _ : state) {
         benchmark::DoNotOptimize(source.pick_positions(std::size_t{1} << 21, std::size_t{1} << 20));
     }
@@ -63,7 +64,7 @@ public:
     bool pick_positions(std::size_t pool_size, std::size_t count, PositionSink& sink) override
     {
         Unlucky unlucky(sink, ++calls % attempts == 0 ? 0 : 26);
-        return RandomSource::pick_positions(pool_size, count, unlucky);
+        return real.pick_positions(pool_size, count, unlucky);
     }
 
 private:
@@ -83,6 +84,7 @@ private:
         std::size_t first;
     };
 
+    SystemRandomSource real;
     std::size_t attempts;
     std::size_t calls = 0;
 };

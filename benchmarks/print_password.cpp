@@ -2,7 +2,7 @@
 // text, through the library: the generator as a whole process, for comparison with other
 // command-line generators (benchmarks/password_process).
 #include "generator/password_generator.h"
-#include "generator/random_source.h"
+#include "generator/system_random_source.h"
 
 #include <array>
 #include <cstdio>
@@ -71,7 +71,7 @@ bool write_utf8(std::u32string_view text)
 int main(int argc, char* argv[])
 {
     const std::string length = argc > 1 ? argv[1] : "8";
-    tovrelin::RandomSource source;
+    tovrelin::SystemRandomSource source;
     tovrelin::PasswordGenerator generator(source);
     const tovrelin::GenerationResult result =
         generator.generate({1, 1, 1, 1, U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~",

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace tovrelin {
 
 void secure_wipe(void* data, std::size_t bytes)
@@ -9,7 +13,9 @@ void secure_wipe(void* data, std::size_t bytes)
     if (data == nullptr || bytes == 0) {
         return;
     }
-#if defined(__GLIBC__) || defined(__OpenBSD__) || defined(__FreeBSD__)
+#if defined(_WIN32)
+    SecureZeroMemory(data, bytes);
+#elif defined(__GLIBC__) || defined(__OpenBSD__) || defined(__FreeBSD__)
     explicit_bzero(data, bytes);
 #else
     // Stores through a volatile pointer must all happen.

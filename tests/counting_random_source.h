@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/random_source.h"
+#include "generator/system_random_source.h"
 
 #include <cstddef>
 
@@ -14,7 +14,10 @@ public:
                         tovrelin::PositionSink& sink) override
     {
         ++calls;
-        return RandomSource::pick_positions(pool_size, count, sink);
+        return real.pick_positions(pool_size, count, sink);
     }
     int calls = 0;
+
+private:
+    tovrelin::SystemRandomSource real;
 };

@@ -4,6 +4,7 @@
 // come too). The rest is the special text, a zero, then the length text.
 #include "generator/length_text.h"
 #include "generator/password_generator.h"
+#include "generator/system_random_source.h"
 
 #include <QString>
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.length_text = decode(rest + split + 1, rest_size - split - 1, raw);
     }
 
-    static RandomSource source;
+    static tovrelin::SystemRandomSource source;
     PasswordGenerator generator(source);
     const GenerationResult result = generator.generate(options);
 

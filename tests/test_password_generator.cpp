@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
-using tovrelin::RandomSource;
+using tovrelin::SystemRandomSource;
 using tovrelin::ResultKind;
 
 Q_DECLARE_METATYPE(ResultKind)
@@ -374,7 +374,7 @@ void TestPasswordGenerator::draws_without_replacement()
     QFETCH(bool, exact);
     QFETCH(int, most_distinct);
 
-    RandomSource source;
+    SystemRandomSource source;
     PasswordGenerator generator(source);
     for (int run = 0; run < 200; ++run) {
         const auto result = generator.generate(
@@ -448,7 +448,7 @@ void TestPasswordGenerator::attempts_are_bounded_just_past_the_cut_off()
 
 void TestPasswordGenerator::rare_acceptance_with_long_special_text()
 {
-    RandomSource source;
+    SystemRandomSource source;
     PasswordGenerator generator(source);
     const QString special(100000, u'#');
     for (int run = 0; run < 20; ++run) {
@@ -546,7 +546,7 @@ void TestPasswordGenerator::arbitrary_options_give_a_consistent_result()
                                      U"1000000"};
     const int flag_values[] = {0, 1, -1, 2, INT_MIN, INT_MAX};
     QRandomGenerator inputs(20261214); // fixed: the inputs repeat, the passwords do not
-    RandomSource source;
+    SystemRandomSource source;
     PasswordGenerator generator(source);
     for (int run = 0; run < 3000; ++run) {
         GenerationOptions options;

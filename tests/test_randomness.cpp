@@ -1,5 +1,5 @@
 #include "generator/password_generator.h"
-#include "generator/random_source.h"
+#include "generator/system_random_source.h"
 
 #include "chi_square.h"
 #include "test_texts.h"
@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
-using tovrelin::RandomSource;
+using tovrelin::SystemRandomSource;
 using tovrelin::ResultKind;
 
 namespace {
@@ -74,7 +74,7 @@ void TestRandomness::ordered_selections_are_uniform()
     QFETCH(int, pool_size);
     QFETCH(int, count);
 
-    RandomSource source;
+    SystemRandomSource source;
     Counts seen;
     double outcomes = 1;
     for (int i = 0; i < count; ++i) {
@@ -127,7 +127,7 @@ void TestRandomness::kept_draws_are_uniform_after_refusals()
         bool rest_of_refused = false;
     };
 
-    RandomSource source;
+    SystemRandomSource source;
     OddFirst sink;
     Counts seen;
     double outcomes = pool_size / 2;
@@ -172,7 +172,7 @@ void TestRandomness::every_slot_is_uniform_in_large_draws()
     QFETCH(int, pool_size);
     QFETCH(int, count);
 
-    RandomSource source;
+    SystemRandomSource source;
     const int samples = pool_size * 80;
     std::vector<std::vector<double>> observed(count, std::vector<double>(pool_size, 0));
     for (int i = 0; i < samples; ++i) {
@@ -192,7 +192,7 @@ void TestRandomness::every_slot_is_uniform_in_large_draws()
 // Pools wider than 32 bits take the 64-bit path; split them into equal bands.
 void TestRandomness::wide_pools_are_uniform()
 {
-    RandomSource source;
+    SystemRandomSource source;
     const std::size_t pool_size = std::size_t{3} << 40;
     const int bands = 96;
     const int samples = bands * 200;
@@ -240,7 +240,7 @@ void TestRandomness::first_characters_are_uniform()
     for (const char32_t c : first.toStdU32String()) {
         entries[c] += 1;
     }
-    RandomSource source;
+    SystemRandomSource source;
     PasswordGenerator generator(source);
     const GenerationOptions options{up, lo, un, sp, special.toStdU32String(), U"8"};
     const int samples = first.size() * 150;
@@ -265,8 +265,8 @@ void TestRandomness::first_characters_are_uniform()
 // No fixed seed: two sources made one after the other draw differently.
 void TestRandomness::two_sources_differ()
 {
-    RandomSource first;
-    RandomSource second;
+    SystemRandomSource first;
+    SystemRandomSource second;
     QVERIFY(first.pick_positions(std::size_t{1} << 40, 4) !=
             second.pick_positions(std::size_t{1} << 40, 4));
 }

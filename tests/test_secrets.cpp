@@ -2,7 +2,8 @@
 // random words are wiped once drawn. This executable replaces the global allocation functions
 // to look at each block as it is freed.
 #include "generator/password_generator.h"
-#include "generator/random_source.h"
+#include "generator/system_random_source.h"
+#include "generator/system_words.h"
 
 #include "test_texts.h"
 
@@ -101,7 +102,7 @@ void TestSecrets::freed_memory_is_wiped()
     QFETCH(QString, special);
     QFETCH(QString, length);
 
-    tovrelin::RandomSource source;
+    tovrelin::SystemRandomSource source;
     tovrelin::PasswordGenerator generator(source);
     tovrelin::GenerationOptions options{flags[0] == u'1',         flags[1] == u'1',
                                         flags[2] == u'1',         flags[3] == u'1',
@@ -119,18 +120,20 @@ void TestSecrets::freed_memory_is_wiped()
     QCOMPARE(blocks_with_secrets, std::size_t{0});
 }
 
-// The source's own buffer keeps only words still to come: those drawn are zero at once.
+// The buffer of system words keeps only words still to come: those handed out are zero at once.
 void TestSecrets::drawn_random_words_are_wiped()
 {
-    auto source = std::make_unique<tovrelin::RandomSource>();
+    auto words = std::make_unique<tovrelin::SystemWords>();
     constexpr int draws = 600;
+    std::uint32_t seen = 0;
     for (int i = 0; i < draws; ++i) {
-        QCOMPARE(source->pick_positions(1000, 1).size(), std::size_t{1});
+        seen |= words->next();
     }
-    const auto* words = reinterpret_cast<const std::uint32_t*>(source.get());
+    QVERIFY(seen != 0);
+    const auto* memory = reinterpret_cast<const std::uint32_t*>(words.get());
     std::size_t zero = 0;
-    for (std::size_t i = 0; i < sizeof(tovrelin::RandomSource) / sizeof(std::uint32_t); ++i) {
-        zero += words[i] == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < sizeof(tovrelin::SystemWords) / sizeof(std::uint32_t); ++i) {
+        zero += memory[i] == 0 ? 1 : 0;
     }
     // A fair 32-bit word is zero once in four thousand million: the zeros are the wiped ones.
     QVERIFY2(zero >= draws, qPrintable(QString::number(zero)));

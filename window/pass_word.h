@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generator/password_generator.h"
-#include "generator/random_source.h"
+#include "generator/system_random_source.h"
 
 #include <QObject>
 #include <QPoint>
@@ -30,7 +30,8 @@ class PassWord : public QObject
     Q_OBJECT
 
 public:
-    explicit PassWord(std::unique_ptr<RandomSource> random = std::make_unique<RandomSource>());
+    explicit PassWord(
+        std::unique_ptr<RandomSource> random = std::make_unique<SystemRandomSource>());
     ~PassWord() override;
 
     QWidget* window() const { return random_wd; }

@@ -1,0 +1,195 @@
+#include "distinct_positions.h"
+
+#include "secure_wipe.h"
+#include "slot_stores.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace tovrelin {
+
+namespace {
+
+using slot_stores::DenseSlots;
+using slot_stores::HashedSlots;
+using slot_stores::small_count;
+using slot_stores::SmallSlots;
+
+// At or below this pool-to-count ratio, memory in proportion to the pool is memory in
+// proportion to the count.
+constexpr std::size_t dense_ratio = 4;
+
+// Drawing again while a taken position comes up costs pool * ln(pool / (pool - count)) draws,
+// 1.53 a position at 60 % of the pool, against one a position for the shuffle; but the
+// shuffle's array takes a cache miss a step once the pool is large, and falls off a cliff once
+// it leaves the last-level cache. On the project's machine, with words from getrandom: 1,000,000
+// of 1,703,936 positions, 15 ms drawn again against 14 ms shuffled; 2^20 of 2^21, 13 ms against
+// 68 ms. So the cut stays where the redraw's extra draws are few.
+bool redraw_is_cheaper(std::size_t pool_size, std::size_t count)
+{
+    return count <= pool_size / 5 * 3;
+}
+
+// Hands the positions after the first to the sink a run at a time, so that a long draw is
+// never held here as a whole.
+class Runs
+{
+public:
+    explicit Runs(PositionSink& sink) : sink(sink) {}
+    ~Runs() { secure_wipe(run); }
+    Runs(const Runs&) = delete;
+    Runs& operator=(const Runs&) = delete;
+
+    void push(std::size_t position)
+    {
+        run[used++] = position;
+        if (used == run.size()) [[unlikely]] {
+            flush();
+        }
+    }
+    void flush()
+    {
+        if (used > 0) {
+            sink.take_rest({run.data(), used});
+            used = 0;
+        }
+    }
+
+private:
+    PositionSink& sink;
+    std::array<std::size_t, 512> run{};
+    std::size_t used = 0;
+};
+
+// Uniform draws, each taken position drawn again: every ordered selection equally likely.
+void draw_until_new(UniformDraws& random, std::size_t pool_size, std::size_t count,
+                    std::size_t first, PositionSink& sink)
+{
+    std::vector<std::uint64_t> taken((pool_size + 63) / 64, 0);
+    taken[first / 64] |= std::uint64_t{1} << (first % 64);
+    std::array<std::size_t, 512> run{};
+    std::size_t used = 0;
+    std::size_t wanted = count - 1;
+    // The run is handed over when full or when it completes the draw, so that each draw has a
+    // single test of the count.
+    std::size_t hand_over_at = std::min(run.size(), wanted);
+    random.run_below(pool_size, [&](std::size_t position) {
+        std::uint64_t& word = taken[position / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (position % 64);
+        // Written either way and kept only if new: no branch on what is a coin toss.
+        run[used] = position;
+        used += (word & bit) == 0 ? 1 : 0;
+        word |= bit;
+        if (used == hand_over_at) [[unlikely]] {
+            sink.take_rest({run.data(), used});
+            wanted -= used;
+            used = 0;
+            hand_over_at = std::min(run.size(), wanted);
+            return wanted > 0;
+        }
+        return true;
+    });
+    secure_wipe(run);
+    secure_wipe(taken);
+}
+
+// Fisher-Yates stopped after count steps: step i takes a uniform slot j in [i, pool_size)
+// and moves slot i's value into j. Slot i is never read again, so it is not written. Step 0
+// took first, before the slots existed.
+template <typename Slots>
+void partial_shuffle(UniformDraws& random, std::size_t pool_size, std::size_t count,
+                     std::size_t first, Slots& slots, Runs& rest)
+{
+    if (first != 0) {
+        slots.set(first, 0);
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::size_t j = i + random.below(pool_size - i);
+        rest.push(slots.get(j));
+        if (j != i) {
+            slots.set(j, slots.get(i));
+        }
+    }
+}
+
+// The same shuffle over the dense array. Step i's slot depends on its random word alone, not
+// on the array, so drawing it look_ahead steps early takes the same words in the same order
+// and leaves time to fetch the slot from memory.
+void partial_shuffle(UniformDraws& random, std::size_t pool_size, std::size_t count,
+                     std::size_t first, DenseSlots& slots, Runs& rest)
+{
+    if (first != 0) {
+        slots.set(first, 0);
+    }
+    constexpr std::size_t ahead = DenseSlots::look_ahead;
+    std::array<std::size_t, ahead> upcoming{};
+    std::size_t drawn = 1;
+    const auto draw_next = [&] {
+        const std::size_t j = drawn + random.below(pool_size - drawn);
+        slots.prefetch(j);
+        upcoming[drawn % ahead] = j;
+        ++drawn;
+    };
+    while (drawn < count && drawn <= ahead) {
+        draw_next();
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::size_t j = upcoming[i % ahead];
+        if (drawn < count) {
+            draw_next();
+        }
+        rest.push(slots.get(j));
+        if (j != i) {
+            slots.set(j, slots.get(i));
+        }
+    }
+    secure_wipe(upcoming);
+}
+
+// The positions after first, by the cheapest way for the pool's size and the count.
+void draw_rest(UniformDraws& random, std::size_t pool_size, std::size_t count, std::size_t first,
+               PositionSink& sink)
+{
+    // Past 32 bits a pool is never dense: its array or bit set would not fit in memory.
+    const bool dense = pool_size / dense_ratio <= count && pool_size <= UINT32_MAX;
+    if (dense && redraw_is_cheaper(pool_size, count)) {
+        draw_until_new(random, pool_size, count, first, sink);
+        return;
+    }
+    Runs rest(sink);
+    if (dense) {
+        DenseSlots slots(pool_size);
+        partial_shuffle(random, pool_size, count, first, slots, rest);
+    } else if (count <= small_count) {
+        SmallSlots slots;
+        partial_shuffle(random, pool_size, count, first, slots, rest);
+    } else {
+        HashedSlots slots(count);
+        partial_shuffle(random, pool_size, count, first, slots, rest);
+    }
+    rest.flush();
+}
+
+} // namespace
+
+bool draw_distinct_positions(UniformDraws& random, std::size_t pool_size, std::size_t count,
+                             PositionSink& sink)
+{
+    count = std::min(count, pool_size);
+    if (count == 0) {
+        return false;
+    }
+    // Each way of drawing the rest begins with a uniform position, so that one is drawn here:
+    // a refused draw then costs one word.
+    const std::size_t first = random.below(pool_size);
+    if (!sink.take_first(first)) {
+        return false;
+    }
+    if (count > 1) {
+        draw_rest(random, pool_size, count, first, sink);
+    }
+    return true;
+}
+
+} // namespace tovrelin
