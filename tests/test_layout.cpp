@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -45,6 +46,7 @@ private slots:
     void every_control_lies_inside_its_group();
     void every_text_is_fully_visible();
     void the_window_keeps_its_size();
+    void the_layout_holds_its_groups_as_items();
 
 private:
     QWidget* find(const char* name) const
@@ -145,6 +147,30 @@ void TestLayout::the_window_keeps_its_size()
     for (const char* name : {"check1", "entry", "btn2"}) {
         QVERIFY2(find(name)->font().pointSize() > 0, name); // fonts keep their point sizes
     }
+}
+
+// The layout keeps what it places, as a QLayout must: the three groups in order, and a plain
+// item added to it until it is taken back.
+void TestLayout::the_layout_holds_its_groups_as_items()
+{
+    QLayout* layout = top->layout();
+    QVERIFY(layout != nullptr);
+    QCOMPARE(layout->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(layout->itemAt(i) != nullptr);
+        QCOMPARE(layout->itemAt(i)->widget(), find(groups[i]));
+    }
+    QCOMPARE(layout->itemAt(3), nullptr);
+
+    auto* extra = new QWidget(top);
+    layout->addWidget(extra);
+    QCOMPARE(layout->count(), 4);
+    QCOMPARE(layout->indexOf(extra), 3);
+    QLayoutItem* taken = layout->takeAt(3);
+    QVERIFY(taken != nullptr);
+    QCOMPARE(taken->widget(), extra);
+    delete taken;
+    QCOMPARE(layout->count(), 3);
 }
 
 QTEST_MAIN(TestLayout)

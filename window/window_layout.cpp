@@ -43,7 +43,38 @@ int natural_height(const WindowLayout::Cell& cell)
     return cell.widget->sizeHint().height();
 }
 
+int widest_row(const WindowLayout::Group& group)
+{
+    int widest = 0;
+    for (const WindowLayout::Row& row : group.rows) {
+        int width = 0;
+        for (const WindowLayout::Cell& cell : row.cells) {
+            width += natural_width(cell);
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
 } // namespace
+
+// Every stretch of height in placement order, with where each group and row begins.
+struct WindowLayout::Placed
+{
+    std::vector<Segment> segments;
+    std::vector<std::size_t> group_starts; // one more than there are groups: the end
+    std::vector<std::vector<std::size_t>> row_starts;
+    std::vector<QMargins> insets;
+
+    int height_of(std::size_t group) const
+    {
+        int height = 0;
+        for (std::size_t s = group_starts[group]; s < group_starts[group + 1]; ++s) {
+            height += segments[s].given;
+        }
+        return height;
+    }
+};
 
 WindowLayout::WindowLayout(QWidget* window) : QLayout(window)
 {
@@ -51,10 +82,45 @@ WindowLayout::WindowLayout(QWidget* window) : QLayout(window)
     setContentsMargins(0, 0, 0, 0);
 }
 
+WindowLayout::~WindowLayout()
+{
+    for (const Entry& entry : entries) {
+        delete entry.item;
+    }
+}
+
 void WindowLayout::add_group(Group group)
 {
-    groups.push_back(std::move(group));
+    addChildWidget(group.frame);
+    entries.push_back({new QWidgetItem(group.frame), std::move(group)});
     invalidate();
+}
+
+void WindowLayout::addItem(QLayoutItem* item)
+{
+    entries.push_back({item, Group{item->widget(), false, {}, {}}});
+    invalidate();
+}
+
+QLayoutItem* WindowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < count() ? entries[static_cast<std::size_t>(index)].item : nullptr;
+}
+
+QLayoutItem* WindowLayout::takeAt(int index)
+{
+    if (index < 0 || index >= count()) {
+        return nullptr;
+    }
+    QLayoutItem* item = entries[static_cast<std::size_t>(index)].item;
+    entries.erase(entries.begin() + index);
+    invalidate();
+    return item;
+}
+
+int WindowLayout::count() const
+{
+    return static_cast<int>(entries.size());
 }
 
 QSize WindowLayout::sizeHint() const
@@ -65,17 +131,28 @@ QSize WindowLayout::sizeHint() const
 void WindowLayout::setGeometry(const QRect& area)
 {
     QLayout::setGeometry(area);
+    Placed placed = measure();
+    fit_to_height(placed, area.height());
+    share_height(placed, area.height());
+    int y = area.top();
+    for (std::size_t g = 0; g < entries.size(); ++g) {
+        place_group(entries[g], placed, g, area, y);
+    }
+}
 
-    // Every stretch of height in placement order, with the index of each row's first one.
-    std::vector<Segment> segments;
-    std::vector<std::vector<std::size_t>> row_starts(groups.size());
-    std::vector<std::size_t> group_starts;
-    std::vector<QMargins> insets;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Group& group = groups[g];
-        insets.push_back(frame_insets(group.frame));
-        group_starts.push_back(segments.size());
-        segments.push_back({insets.back().top(), false});
+WindowLayout::Placed WindowLayout::measure() const
+{
+    Placed placed;
+    for (const Entry& entry : entries) {
+        const Group& group = entry.group;
+        // A plain item is all frame: its own size, fixed.
+        const bool plain = group.rows.empty();
+        const QMargins insets = plain ? QMargins() : frame_insets(group.frame);
+        placed.insets.push_back(insets);
+        placed.group_starts.push_back(placed.segments.size());
+        placed.row_starts.emplace_back();
+        std::vector<Segment>& segments = placed.segments;
+        segments.push_back({plain ? entry.item->sizeHint().height() : insets.top(), false});
         segments.push_back({group.gaps.top(), true});
         for (const Row& row : group.rows) {
             int text = 0;
@@ -84,38 +161,48 @@ void WindowLayout::setGeometry(const QRect& area)
                 text = std::max(text, natural_height(cell));
                 padded = std::max(padded, natural_height(cell) + 2 * cell.padding);
             }
-            row_starts[g].push_back(segments.size());
+            placed.row_starts.back().push_back(segments.size());
             segments.push_back({row.outer_padding, true});
             segments.push_back({padded - text, true});
             segments.push_back({text, false});
             segments.push_back({row.outer_padding, true});
         }
         segments.push_back({group.gaps.bottom(), true});
-        segments.push_back({insets.back().bottom(), false});
+        segments.push_back({insets.bottom(), false});
     }
-    group_starts.push_back(segments.size());
+    placed.group_starts.push_back(placed.segments.size());
+    return placed;
+}
 
-    // Paddings and gaps give way first, the ones placed last first ...
-    int excess = -area.height();
-    for (const Segment& segment : segments) {
+// Paddings and gaps give way first, the ones placed last first.
+void WindowLayout::fit_to_height(Placed& placed, int height)
+{
+    int excess = -height;
+    for (const Segment& segment : placed.segments) {
         excess += segment.need;
     }
-    for (auto it = segments.rbegin(); it != segments.rend() && excess > 0; ++it) {
+    for (auto it = placed.segments.rbegin(); it != placed.segments.rend() && excess > 0; ++it) {
         if (it->flexible) {
             const int cut = std::min(excess, it->need);
             it->need -= cut;
             excess -= cut;
         }
     }
-    // ... then each group in turn gets what it needs, or what is left; inside a group its frame
-    // comes first, then its rows in order.
-    int left = area.height();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        Segment& top = segments[group_starts[g]];
-        Segment& bottom = segments[group_starts[g + 1] - 1];
+}
+
+// Then each group in turn gets what it needs, or what is left; inside a group its frame comes
+// first, then its rows in order.
+void WindowLayout::share_height(Placed& placed, int height) const
+{
+    int left = height;
+    for (std::size_t g = 0; g < entries.size(); ++g) {
+        const std::size_t begin = placed.group_starts[g];
+        const std::size_t end = placed.group_starts[g + 1];
+        Segment& top = placed.segments[begin];
+        Segment& bottom = placed.segments[end - 1];
         int need = 0;
-        for (std::size_t s = group_starts[g]; s < group_starts[g + 1]; ++s) {
-            need += segments[s].need;
+        for (std::size_t s = begin; s < end; ++s) {
+            need += placed.segments[s].need;
         }
         int rest = std::min(need, left);
         left -= rest;
@@ -123,93 +210,63 @@ void WindowLayout::setGeometry(const QRect& area)
         rest -= top.given;
         bottom.given = std::min(bottom.need, rest);
         rest -= bottom.given;
-        for (std::size_t s = group_starts[g] + 1; s + 1 < group_starts[g + 1]; ++s) {
-            segments[s].given = std::min(segments[s].need, rest);
-            rest -= segments[s].given;
+        for (std::size_t s = begin + 1; s + 1 < end; ++s) {
+            placed.segments[s].given = std::min(placed.segments[s].need, rest);
+            rest -= placed.segments[s].given;
         }
     }
+}
 
-    int y = area.top();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Group& group = groups[g];
-        int height = 0;
-        for (std::size_t s = group_starts[g]; s < group_starts[g + 1]; ++s) {
-            height += segments[s].given;
-        }
-        if (g + 1 == groups.size() && g > 0) {
-            y = area.bottom() + 1 - height; // pinned to the bottom edge
-        }
-
-        // Width: the widest row with the frame around it, or the whole window.
-        const QMargins& inset = insets[g];
-        int widest = 0;
-        for (const Row& row : group.rows) {
-            int width = 0;
-            for (const Cell& cell : row.cells) {
-                width += natural_width(cell);
-            }
-            widest = std::max(widest, width);
-        }
-        const int natural =
-            inset.left() + inset.right() + group.gaps.left() + group.gaps.right() + widest;
-        const int width = group.full_width ? area.width() : std::min(natural, area.width());
-        const int x = area.left() + (area.width() - width) / 2;
-        group.frame->setGeometry(x, y, width, height);
-
-        // Side gaps give way to the rows' controls too.
-        const int inner = std::max(0, width - inset.left() - inset.right());
-        const int room = std::max(0, inner - widest);
-        const int gap_left = std::min(group.gaps.left(), room / 2);
-        const int gap_right = std::min(group.gaps.right(), room - gap_left);
-        const int content_left = inset.left() + gap_left;
-        const int content_right = inset.left() + inner - gap_right; // one past the last pixel
-
-        for (std::size_t r = 0; r < group.rows.size(); ++r) {
-            const std::size_t s = row_starts[g][r];
-            int row_top = 0;
-            for (std::size_t before = group_starts[g]; before <= s; ++before) {
-                row_top += segments[before].given;
-            }
-            const int row_height = segments[s + 1].given + segments[s + 2].given;
-            int cursor = content_left;
-            for (const Cell& cell : group.rows[r].cells) {
-                const int wanted = natural_width(cell);
-                int cell_x = cursor;
-                if (cell.alignment & Qt::AlignHCenter) {
-                    cell_x = std::max(cursor,
-                                      content_left + (content_right - content_left - wanted) / 2);
-                }
-                const int cell_width = std::clamp(content_right - cell_x, 0, wanted);
-                const int cell_height =
-                    std::min(natural_height(cell) + 2 * cell.padding, row_height);
-                const int cell_y = row_top + (row_height - cell_height) / 2;
-                cell.widget->setGeometry(cell_x, cell_y, cell_width, cell_height);
-                cursor = cell_x + cell_width;
-            }
-        }
-        y += height;
+// The frame at its width and the height it was given, then its rows left to right.
+void WindowLayout::place_group(const Entry& entry, const Placed& placed, std::size_t index,
+                               const QRect& area, int& y) const
+{
+    const Group& group = entry.group;
+    const int height = placed.height_of(index);
+    if (index + 1 == entries.size() && index > 0) {
+        y = area.bottom() + 1 - height; // pinned to the bottom edge
     }
-}
 
-void WindowLayout::addItem(QLayoutItem* item)
-{
-    // Everything is placed through add_group; a stray item is not kept.
-    delete item;
-}
+    // Width: the widest row with the frame around it, or the whole window.
+    const QMargins& inset = placed.insets[index];
+    const int widest = group.rows.empty() ? entry.item->sizeHint().width() : widest_row(group);
+    const int natural =
+        inset.left() + inset.right() + group.gaps.left() + group.gaps.right() + widest;
+    const int width = group.full_width ? area.width() : std::min(natural, area.width());
+    const int x = area.left() + (area.width() - width) / 2;
+    entry.item->setGeometry(QRect(x, y, width, height));
+    y += height;
 
-QLayoutItem* WindowLayout::itemAt(int /*index*/) const
-{
-    return nullptr;
-}
+    // Side gaps give way to the rows' controls too.
+    const int inner = std::max(0, width - inset.left() - inset.right());
+    const int room = std::max(0, inner - widest);
+    const int gap_left = std::min(group.gaps.left(), room / 2);
+    const int gap_right = std::min(group.gaps.right(), room - gap_left);
+    const int content_left = inset.left() + gap_left;
+    const int content_right = inset.left() + inner - gap_right; // one past the last pixel
 
-QLayoutItem* WindowLayout::takeAt(int /*index*/)
-{
-    return nullptr;
-}
-
-int WindowLayout::count() const
-{
-    return 0;
+    for (std::size_t r = 0; r < group.rows.size(); ++r) {
+        const std::size_t s = placed.row_starts[index][r];
+        int row_top = 0;
+        for (std::size_t before = placed.group_starts[index]; before <= s; ++before) {
+            row_top += placed.segments[before].given;
+        }
+        const int row_height = placed.segments[s + 1].given + placed.segments[s + 2].given;
+        int cursor = content_left;
+        for (const Cell& cell : group.rows[r].cells) {
+            const int wanted = natural_width(cell);
+            int cell_x = cursor;
+            if (cell.alignment & Qt::AlignHCenter) {
+                cell_x =
+                    std::max(cursor, content_left + (content_right - content_left - wanted) / 2);
+            }
+            const int cell_width = std::clamp(content_right - cell_x, 0, wanted);
+            const int cell_height = std::min(natural_height(cell) + 2 * cell.padding, row_height);
+            const int cell_y = row_top + (row_height - cell_height) / 2;
+            cell.widget->setGeometry(cell_x, cell_y, cell_width, cell_height);
+            cursor = cell_x + cell_width;
+        }
+    }
 }
 
 } // namespace tovrelin

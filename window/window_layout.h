@@ -7,12 +7,13 @@
 
 namespace tovrelin {
 
-// Places the window's groups and their controls by the window's own rules. The groups stand
-// top to bottom in the order they were added, the last one pinned to the bottom edge, with
-// the height they leave between the last two. Where the fonts ask for more height than the
-// fixed window has, paddings and gaps give way first, the ones placed last first; after that
-// each group, row and control gets what is left when its turn comes, so the ones placed later
-// give way. No control ever covers another, whatever the scale or the fonts.
+// Places the window's groups and their controls by the window's own rules. Its items are the
+// group frames, top to bottom in the order they were added, the last one pinned to the bottom
+// edge, with the height they leave between the last two; each frame's controls are placed with
+// it. Where the fonts ask for more height than the fixed window has, paddings and gaps give way
+// first, the ones placed last first; after that each group, row and control gets what is left
+// when its turn comes, so the ones placed later give way. No control ever covers another,
+// whatever the scale or the fonts.
 class WindowLayout : public QLayout
 {
 public:
@@ -37,18 +38,34 @@ public:
     };
 
     explicit WindowLayout(QWidget* window);
+    ~WindowLayout() override;
 
     void add_group(Group group);
 
     QSize sizeHint() const override;
     void setGeometry(const QRect& area) override;
+    // A plain item becomes a group of its own with no rows, centred at its size hint.
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
     int count() const override;
 
 private:
-    std::vector<Group> groups;
+    struct Placed;
+
+    struct Entry
+    {
+        QLayoutItem* item; // the frame's item, owned
+        Group group;
+    };
+
+    Placed measure() const;
+    static void fit_to_height(Placed& placed, int height);
+    void share_height(Placed& placed, int height) const;
+    void place_group(const Entry& entry, const Placed& placed, std::size_t index, const QRect& area,
+                     int& y) const;
+
+    std::vector<Entry> entries;
 };
 
 } // namespace tovrelin
