@@ -1,8 +1,10 @@
 #include "platform/display_failure_exit.h"
 #include "platform/large_blocks.h"
+#include "platform/memory_protection.h"
 #include "platform/session_bus.h"
 #include "platform/standard_streams.h"
 #include "platform/wayland_session.h"
+#include "window/chinese_fonts.h"
 #include "window/pass_word.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    tovrelin::protect_process_memory();
     tovrelin::ensure_standard_streams();
     tovrelin::keep_large_blocks_mapped();
     tovrelin::avoid_bus_autolaunch();
@@ -20,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     display_failure_exit.reset();
     tovrelin::report_native_wayland();
+    tovrelin::report_missing_chinese_font();
     // Ties the window to its desktop entry and icon (the Wayland app id, the X11 hint).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tovrelin.Tovrelin"));
 

@@ -5,6 +5,9 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +121,41 @@ BENCHMARK(password_shown_from_return)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Ten million characters of punctuation pasted into the special-character field with Ctrl+V,
+// until painted (counter peak_rss_mib); then one request from the generate button with that
+// text, until painted (counter request_ms).
+static void paste_10_mb_then_request(benchmark::State& state)
+{
+    tovrelin::PassWord pass_word;
+    QWidget* window = shown_with_length(pass_word, state, QStringLiteral("8"));
+    if (window == nullptr) {
+        return;
+    }
+    window->findChild<QCheckBox*>(QStringLiteral("check4"))->setChecked(true);
+    auto* special = window->findChild<QLineEdit*>(QStringLiteral("entry"));
+    QString pasted = QStringLiteral("!#%&*+,-.:;<=>?@^_~").repeated(10'000'000 / 19 + 1);
+    pasted.truncate(10'000'000);
+    QGuiApplication::clipboard()->setText(pasted);
+    pasted.clear();
+    double request_ms = 0;
+    for (auto _ : state) {
+        special->setFocus();
+        special->selectAll();
+        QTest::keyClick(special, Qt::Key_V, Qt::ControlModifier);
+        window->repaint();
+        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
+        window->findChild<QPushButton*>(QStringLiteral("btnp"))->click();
+        window->repaint();
+        request_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mib"] = peak_resident_mib();
+    state.counters["request_ms"] = request_ms;
+}
+BENCHMARK(paste_10_mb_then_request)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char* argv[])
 {

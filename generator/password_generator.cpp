@@ -79,23 +79,33 @@ struct JoinedPool
     ~JoinedPool() { secure_wipe(entries); }
 };
 
-// The joined pool: the selected pools in their fixed order. Its memory is exactly its
-// entries, so that wiping them leaves nothing of earlier use in the block either.
-std::u32string join_pool(const Classes& classes, std::u32string_view special_text)
+using SelectedPools = std::array<std::u32string_view, 4>;
+
+// The selected pools in their fixed order, an empty view for each class not selected.
+SelectedPools selected_pools(const Classes& classes, std::u32string_view special_text)
 {
-    const std::u32string_view selected[] = {
-        classes.up ? uppercase_letter : std::u32string_view(),
-        classes.lo ? lower_case_letter : std::u32string_view(),
-        classes.un ? number : std::u32string_view(),
-        classes.sp ? special_text : std::u32string_view(),
-    };
+    return {classes.up ? uppercase_letter : std::u32string_view(),
+            classes.lo ? lower_case_letter : std::u32string_view(),
+            classes.un ? number : std::u32string_view(),
+            classes.sp ? special_text : std::u32string_view()};
+}
+
+std::size_t joined_size(const Classes& classes, std::u32string_view special_text)
+{
     std::size_t size = 0;
-    for (const std::u32string_view pool : selected) {
+    for (const std::u32string_view pool : selected_pools(classes, special_text)) {
         size += pool.size();
     }
+    return size;
+}
+
+// The joined pool. Its memory is exactly its entries, so that wiping them leaves nothing of
+// earlier use in the block either.
+std::u32string join_pool(const Classes& classes, std::u32string_view special_text)
+{
     std::u32string joined;
-    joined.reserve(size);
-    for (const std::u32string_view pool : selected) {
+    joined.reserve(joined_size(classes, special_text));
+    for (const std::u32string_view pool : selected_pools(classes, special_text)) {
         joined += pool;
     }
     return joined;
@@ -243,21 +253,25 @@ GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
         return {};
     }
 
-    // The pools do not change between attempts, so they are joined once per request.
-    const JoinedPool joined{join_pool(classes, options.special_text)};
-    const std::u32string& pool = joined.entries;
     const FirstRule rule = rule_for(classes);
     if (rule == FirstRule::None) {
-        return {ResultKind::Password, draw_from_pool(pool, *length)};
+        const JoinedPool joined{join_pool(classes, options.special_text)};
+        return {ResultKind::Password, draw_from_pool(joined.entries, *length)};
     }
 
+    // Whether the request is taken on is known from the pools' sizes: a refused one never
+    // copies a long special text.
     const DigitSet digits_in_special = digits_in(options.special_text);
     const std::size_t acceptable =
         acceptable_first_entries(rule, classes, options.special_text, digits_in_special);
-    if (acceptable == 0 || attempts_for(acceptable, pool.size(), time_bound_bits) >
-                               work_budget / attempt_work(pool.size(), *length)) {
+    const std::size_t pool_size = joined_size(classes, options.special_text);
+    if (acceptable == 0 || attempts_for(acceptable, pool_size, time_bound_bits) >
+                               work_budget / attempt_work(pool_size, *length)) {
         return {};
     }
+    // The pools do not change between attempts, so they are joined once per request.
+    const JoinedPool joined{join_pool(classes, options.special_text)};
+    const std::u32string& pool = joined.entries;
     // Whatever came from the special pool is in the special text; so is a digit of it.
     const auto not_special = [&digits_in_special](char32_t c) {
         return is_ascii_digit(c) && !digits_in_special[c - U'0'];

@@ -1,12 +1,15 @@
 #include "display_failure_exit.h"
 
-#include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace tovrelin {
 
@@ -28,25 +31,57 @@ std::vector<HeldMessage>& held_messages()
     return held;
 }
 
-// The display Qt was asked to open, as the user would name it.
-std::string display_name()
+// The text of the first held message that matches, its first capture.
+std::optional<QString> held_capture(const QRegularExpression& pattern)
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    const QByteArray x11 = qgetenv("DISPLAY");
-    if (platform.startsWith("wayland") && !wayland.isEmpty()) {
-        return "Wayland display \"" + wayland.toStdString() + "\"";
+    for (const HeldMessage& message : held_messages()) {
+        const QRegularExpressionMatch match = pattern.match(message.text);
+        if (match.hasMatch()) {
+            return match.captured(1);
+        }
     }
-    if (x11.isEmpty()) {
-        return "X display (DISPLAY is not set)";
+    return std::nullopt;
+}
+
+QString quoted_or_unset(const QString& name, const char* variable)
+{
+    return name.isEmpty() ? u"(%1 is not set)"_s.arg(QLatin1StringView(variable))
+                          : u"\"%1\""_s.arg(name);
+}
+
+// What went wrong, as Qt's own messages tell it: the display that could not be opened, the
+// platform plugin that does not exist or could not be loaded, or Qt's own first line.
+QString cause(const QString& fatal)
+{
+    if (const auto x11 =
+            held_capture(QRegularExpression(u"^could not connect to display (.*)$"_s))) {
+        return u"cannot open the X display "_s + quoted_or_unset(*x11, "DISPLAY");
     }
-    return "X display \"" + x11.toStdString() + "\"";
+    if (held_capture(QRegularExpression(u"^Failed to create wl_display"_s))) {
+        return u"cannot connect to the Wayland display "_s +
+               quoted_or_unset(qEnvironmentVariable("WAYLAND_DISPLAY"), "WAYLAND_DISPLAY");
+    }
+    const QString available =
+        QRegularExpression(u"Available platform plugins are: ([^\\n]*?)\\.?$"_s,
+                           QRegularExpression::MultilineOption)
+            .match(fatal)
+            .captured(1);
+    const QString offered = available.isEmpty() ? QString() : u" (there are: %1)"_s.arg(available);
+    if (const auto missing = held_capture(
+            QRegularExpression(u"Could not find the Qt platform plugin \"([^\"]*)\""_s))) {
+        return u"there is no Qt platform plugin \"%1\"%2"_s.arg(*missing, offered);
+    }
+    if (const auto failed = held_capture(
+            QRegularExpression(u"Could not load the Qt platform plugin \"([^\"]*)\""_s))) {
+        return u"the Qt platform plugin \"%1\" could not be loaded"_s.arg(*failed);
+    }
+    return fatal.section(u'\n', 0, 0);
 }
 
 void hold_or_exit(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "tovrelin: cannot open the %s\n", display_name().c_str());
+        std::fprintf(stderr, "tovrelin: %s\n", qPrintable(cause(text)));
         std::_Exit(1);
     }
     held_messages().push_back({type, context.file ? context.file : "",

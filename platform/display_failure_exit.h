@@ -4,10 +4,11 @@
 
 namespace tovrelin {
 
-// Wraps the construction of the application object. Qt aborts when it cannot open a display,
-// which means SIGABRT, a core file and several lines of its own. While this lives, such a
-// failure instead prints one line that names the display and exits with status 1; every
-// other message is held back and passed on, unchanged, once this is destroyed.
+// Wraps the construction of the application object. Qt aborts when it cannot open a display
+// or load its platform plugin, which means SIGABRT and several lines of its own. While this
+// lives, such a failure instead prints one line that names the real cause (the display, or the
+// plugin) and exits with status 1; every other message is held back and passed on, unchanged,
+// once this is destroyed.
 class DisplayFailureExit
 {
 public:

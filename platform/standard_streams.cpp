@@ -1,7 +1,5 @@
 #include "standard_streams.h"
 
-#include <cstdio>
-
 #if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
 #include <csignal>
@@ -24,26 +22,6 @@ void ensure_standard_streams()
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-void write_ignoring_failure(const char* data, std::size_t size)
-{
-#if defined(__unix__) || defined(__APPLE__)
-    while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-#else
-    std::fwrite(data, 1, size, stdout);
-    std::fflush(stdout);
 #endif
 }
 

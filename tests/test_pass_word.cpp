@@ -8,19 +8,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QVariant>
 
 #include <cstdio>
 #include <memory>
+#include <poll.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -112,15 +117,25 @@ public:
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
 
-    QByteArray finish()
+    // What was written, once at least `expected` bytes have arrived or two seconds have gone:
+    // the lines leave through a thread of their own.
+    QByteArray finish(qsizetype expected)
     {
-        restore();
         QByteArray all;
-        char chunk[256];
-        ssize_t got = 0;
-        while ((got = read(fds[0], chunk, sizeof chunk)) > 0) {
-            all.append(chunk, got);
+        QElapsedTimer waited;
+        waited.start();
+        pollfd readable{fds[0], POLLIN, 0};
+        while (all.size() < expected && waited.elapsed() < 2000) {
+            if (poll(&readable, 1, 100) > 0) {
+                char chunk[256];
+                const ssize_t got = read(fds[0], chunk, sizeof chunk);
+                if (got <= 0) {
+                    break;
+                }
+                all.append(chunk, got);
+            }
         }
+        restore();
         return all;
     }
 
@@ -170,6 +185,13 @@ private slots:
     void tab_order();
     void long_texts_stand_whole();
     void undo_never_brings_back_an_earlier_password();
+    void password_leaves_the_field_only_marked_data();
+    void password_leaves_the_field_only_marked();
+    void password_cannot_be_dragged_out();
+    void long_text_keeps_the_caret_still_data();
+    void long_text_keeps_the_caret_still();
+    void paste_data();
+    void paste();
     void screen_readers_name_every_control_data();
     void screen_readers_name_every_control();
     void length_is_announced_as_a_number_data();
@@ -466,7 +488,8 @@ void TestPassWord::ok_button_writes_one_line_per_press()
     for (int press = 0; press < 10; ++press) {
         QTest::mouseClick(w.button("btn2"), Qt::LeftButton);
     }
-    QCOMPARE(capture.finish(), QByteArray("self.copy_to_main\n").repeated(10));
+    const QByteArray lines = QByteArray("self.copy_to_main\n").repeated(10);
+    QCOMPARE(capture.finish(lines.size() + 1), lines);
     QVERIFY(w.top->isVisible());
     QCOMPARE(w.output()->text(), password);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_s);
@@ -645,6 +668,166 @@ void TestPassWord::length_label_names_the_length_control()
         labels_length = labels_length || other->object() == w.length();
     }
     QVERIFY(labels_length);
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Opens the field's context menu and triggers the action of that text.
+void trigger_menu_action(QLineEdit* field, const QString& text)
+{
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, field->rect().center(),
+                            field->mapToGlobal(field->rect().center()));
+    QApplication::sendEvent(field, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QAction* found = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) == text) {
+            found = action;
+        }
+    }
+    QVERIFY2(found != nullptr, qPrintable(text));
+    found->trigger();
+    menu->close();
+}
+
+} // namespace
+
+void TestPassWord::password_leaves_the_field_only_marked_data()
+{
+    QTest::addColumn<QKeyCombination>("keys"); // none: the context menu's action below
+    QTest::addColumn<QString>("menu_action");
+    QTest::addColumn<bool>("cuts");
+
+    QTest::addRow("Ctrl+C") << QKeyCombination(Qt::ControlModifier, Qt::Key_C) << QString()
+                            << false;
+    QTest::addRow("Ctrl+Insert") << QKeyCombination(Qt::ControlModifier, Qt::Key_Insert)
+                                 << QString() << false;
+    QTest::addRow("Ctrl+X") << QKeyCombination(Qt::ControlModifier, Qt::Key_X) << QString() << true;
+    QTest::addRow("Shift+Delete") << QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete) << QString()
+                                  << true;
+    QTest::addRow("menu: Copy") << QKeyCombination() << QLineEdit::tr("&Copy") << false;
+    QTest::addRow("menu: Cut") << QKeyCombination() << QLineEdit::tr("Cu&t") << true;
+}
+
+// Every way the password leaves the field carries the same secret mark as the copy button.
+void TestPassWord::password_leaves_the_field_only_marked()
+{
+    QFETCH(QKeyCombination, keys);
+    QFETCH(QString, menu_action);
+    QFETCH(bool, cuts);
+
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    const QString password = w.output()->text();
+    QGuiApplication::clipboard()->setText(u"held before"_s);
+    w.output()->setFocus();
+    w.output()->selectAll();
+    if (menu_action.isEmpty()) {
+        QTest::keyClick(w.output(), keys.key(), keys.keyboardModifiers());
+    } else {
+        trigger_menu_action(w.output(), menu_action);
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->text(), password);
+    QCOMPARE(data->data(u"x-kde-passwordManagerHint"_s), QByteArray("secret"));
+    QCOMPARE(w.output()->text(), cuts ? QString() : password);
+}
+
+void TestPassWord::password_cannot_be_dragged_out()
+{
+    Window w;
+    QVERIFY(!w.output()->dragEnabled());
+}
+
+void TestPassWord::long_text_keeps_the_caret_still_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("blinks");
+
+    QTest::addRow("password of 8: blinks") << u"entry_ps"_s << 8 << true;
+    QTest::addRow("password of 1,000,000: still") << u"entry_ps"_s << 1000000 << false;
+    QTest::addRow("special text of 32: blinks") << u"entry"_s << 32 << true;
+    QTest::addRow("special text of 1,000,000: still") << u"entry"_s << 1000000 << false;
+}
+
+// Each blink repaints the field, which lays out the whole text again: a long text keeps the
+// caret still, so an idle window repaints nothing.
+void TestPassWord::long_text_keeps_the_caret_still()
+{
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(bool, blinks);
+
+    if (QGuiApplication::styleHints()->cursorFlashTime() < 2) {
+        QSKIP("the platform's caret does not blink at all");
+    }
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    auto* edit = w.find<QLineEdit>(field.toLatin1().constData());
+    edit->setText(QString(length, u'x'));
+    edit->setFocus();
+    QTest::qWait(100);
+    PaintCounter counter(edit);
+    QTest::qWait(2 * QGuiApplication::styleHints()->cursorFlashTime());
+    QCOMPARE(counter.paints > 0, blinks);
+    // Another control's focus gives the desktop's blink back.
+    w.button("btnp")->setFocus();
+    edit->setText(u"short"_s);
+    edit->setFocus();
+    QTRY_VERIFY(counter.paints > 0);
+}
+
+void TestPassWord::paste_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("undoable");
+
+    QTest::addRow("special text, 20 characters") << u"entry"_s << 20 << true;
+    QTest::addRow("special text, 10,000,000 characters") << u"entry"_s << 10000000 << false;
+    QTest::addRow("password field, 2,000,000 characters") << u"entry_ps"_s << 2000000 << false;
+}
+
+// A large paste goes in whole, as one edit without Qt's record per character; a small one
+// stays undoable. The text reaches the generator unchanged.
+void TestPassWord::paste()
+{
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(bool, undoable);
+
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    auto* edit = w.find<QLineEdit>(field.toLatin1().constData());
+    QString pasted = u"!#%&*+,-.:;<=>?@^_~"_s.repeated(length / 19 + 1);
+    pasted.truncate(length);
+    QGuiApplication::clipboard()->setText(pasted);
+    edit->setText(u"ab"_s);
+    edit->setFocus();
+    edit->setCursorPosition(1);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text().size(), length + 2);
+    QVERIFY(edit->text() == u"a"_s + pasted + u"b"_s);
+    QCOMPARE(edit->cursorPosition(), length + 1);
+    QCOMPARE(edit->isUndoAvailable(), undoable);
 }
 
 QTEST_MAIN(TestPassWord)

@@ -1,22 +1,22 @@
 #include "pass_word.h"
 
 #include "char_width.h"
+#include "chinese_fonts.h"
 #include "generator/secure_wipe.h"
 #include "icon/window_icon.h"
 #include "length_spin_box.h"
-#include "platform/standard_streams.h"
+#include "platform/standard_output_lines.h"
+#include "secret_clipboard.h"
 #include "text_field.h"
 #include "window_layout.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -34,26 +34,6 @@ namespace {
 
 // The special-character text that the field starts with: 32 characters, '?' twice.
 constexpr char32_t initial_special_text[] = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
-
-// "黑体" and "楷体" are Windows families; the lists behind them find the same style elsewhere.
-// WenQuanYi Micro Hei comes before Noto Sans CJK: where both are installed, Noto's large
-// collection costs some 4 MiB more memory at start for the same Hei style.
-QFont hei_ti(int points)
-{
-    QFont font;
-    font.setFamilies({u"黑体"_s, u"SimHei"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s,
-                      u"Source Han Sans SC"_s, u"Microsoft YaHei"_s, u"PingFang SC"_s});
-    font.setPointSize(points);
-    return font;
-}
-
-QFont kai_ti(int points)
-{
-    QFont font;
-    font.setFamilies({u"楷体"_s, u"KaiTi"_s, u"AR PL UKai CN"_s, u"Kaiti SC"_s, u"STKaiti"_s});
-    font.setPointSize(points);
-    return font;
-}
 
 void set_text_colour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor colour)
 {
@@ -76,25 +56,6 @@ QGroupBox { border: 5px ridge #b8b8b8; margin-top: 0.5em; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 3px; }
 QFrame#from_btn { border: 5px ridge #b8b8b8; }
 )";
-
-// Plain text, marked the way password managers mark a password, so that clipboard histories
-// and cloud clipboards leave it out.
-QMimeData* secret_text(const QString& text)
-{
-    auto* data = new QMimeData;
-    data->setText(text);
-#if defined(Q_OS_MACOS)
-    data->setData(u"application/x-nspasteboard-concealed-type"_s, text.toUtf8());
-#elif defined(Q_OS_WIN)
-    const QByteArray off(4, '\0'); // a DWORD 0
-    data->setData(u"ExcludeClipboardContentFromMonitorProcessing"_s, QByteArray(1, '1'));
-    data->setData(u"application/x-qt-windows-mime;value=\"CanIncludeInClipboardHistory\""_s, off);
-    data->setData(u"application/x-qt-windows-mime;value=\"CanUploadToCloudClipboard\""_s, off);
-#else
-    data->setData(u"x-kde-passwordManagerHint"_s, QByteArrayLiteral("secret"));
-#endif
-    return data;
-}
 
 } // namespace
 
@@ -186,6 +147,7 @@ void PassWord::build_result_group()
     entry_ps = new TextField(39, from_down);
     entry_ps->setObjectName(u"entry_ps"_s);
     entry_ps->setFont(hei_ti(15));
+    entry_ps->set_secret(true);
     entry_ps->setAccessibleName(u"生成的密码"_s);
     entry_ps->setAccessibleDescription(u"生成的密码，可以编辑和复制"_s);
 
@@ -307,7 +269,7 @@ void PassWord::generate()
 
 void PassWord::copy()
 {
-    QGuiApplication::clipboard()->setMimeData(secret_text(entry_ps->text()), QClipboard::Clipboard);
+    put_secret(entry_ps->text());
     // Safe to re-enter here: nothing of this handler runs after it, and a close handled
     // inside only schedules the window's deletion.
     QCoreApplication::processEvents();
@@ -315,10 +277,9 @@ void PassWord::copy()
 
 void PassWord::copy_to_main()
 {
-    // Whether anyone reads the line is the caller's business: a closed or broken standard
-    // output is ignored, and SIGPIPE is ignored from the start (main).
-    static constexpr char line[] = "self.copy_to_main\n";
-    write_ignoring_failure(line, sizeof line - 1);
+    // Whether anyone reads the line is the caller's business: a closed, broken or unread
+    // standard output is ignored, and SIGPIPE is ignored from the start (main).
+    StandardOutputLines::standard_output().write("self.copy_to_main\n");
 }
 
 void PassWord::quit_random_wd()
