@@ -1,3 +1,4 @@
+#include "platform/clipboard_handover.h"
 #include "platform/display_failure_exit.h"
 #include "platform/large_blocks.h"
 #include "platform/memory_protection.h"
@@ -29,5 +30,7 @@ int main(int argc, char* argv[])
 
     tovrelin::PassWord pass_word;
     pass_word.window()->show();
-    return app.exec();
+    const int status = app.exec();
+    tovrelin::hand_over_clipboard();
+    return status;
 }

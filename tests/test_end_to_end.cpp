@@ -2,9 +2,11 @@
 // results through the clipboard (xclip) and the window's properties (xprop, xwininfo).
 #include "window/pass_word.h"
 
+#include "end_to_end.h"
 #include "test_texts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -13,63 +15,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
+using namespace end_to_end;
+
 namespace {
-
-// Output of a helper tool; fails the test if the tool cannot run.
-QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr,
-             const QMap<QString, QString>& environment = {})
-{
-    QProcess process;
-    if (!environment.isEmpty()) {
-        QProcessEnvironment changed = QProcessEnvironment::systemEnvironment();
-        for (auto it = environment.begin(); it != environment.end(); ++it) {
-            changed.insert(it.key(), it.value());
-        }
-        process.setProcessEnvironment(changed);
-    }
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not finish", qPrintable(program));
-    }
-    if (exit_code) {
-        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-void keys(const QStringList& names)
-{
-    tool(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + names);
-}
-
-QStringList repeated(const QString& key, int times)
-{
-    QStringList list;
-    for (int i = 0; i < times; ++i) {
-        list << key;
-    }
-    return list;
-}
-
-QString clipboard()
-{
-    return tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s});
-}
-
-void set_clipboard(const QString& text)
-{
-    QProcess xclip;
-    xclip.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-i"_s});
-    xclip.write(text.toUtf8());
-    xclip.closeWriteChannel();
-    xclip.waitForFinished(5000);
-}
 
 // A session bus of the test's own, for as long as the object lives.
 class PrivateBus
@@ -145,146 +100,6 @@ public:
     QProcess compositor;
 };
 
-// How a run starts: as whom, through which shell words, in what environment.
-struct Launch
-{
-    bool unprivileged = false;
-    QString shell; // run as bash -c shell binary, so that "$0" is the program
-    QStringList unset;
-    QMap<QString, QString> set;
-    bool expect_window = true;
-};
-
-// One run of the program in a working directory of its own, with its own temp directory.
-class App
-{
-public:
-    explicit App(const Launch& launch = {})
-    {
-        work.setAutoRemove(true);
-        QFile existing(work.filePath(u"notes.txt"_s));
-        opened_notes = existing.open(QIODevice::WriteOnly);
-        existing.write("kept as it is\n");
-        existing.close();
-        QDir(scratch.path()).mkdir(u"tmp"_s);
-        QDir(scratch.path()).mkdir(u"runtime"_s);
-        QFile::setPermissions(scratch.filePath(u"runtime"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(u"QT_QPA_PLATFORM"_s);
-        environment.insert(u"TMPDIR"_s, temp_dir());
-        environment.insert(u"XDG_RUNTIME_DIR"_s, scratch.filePath(u"runtime"_s));
-        for (const QString& name : launch.unset) {
-            environment.remove(name);
-        }
-        for (auto it = launch.set.begin(); it != launch.set.end(); ++it) {
-            environment.insert(it.key(), it.value());
-        }
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(work.path());
-
-        // The build's own program, or another one (the packaged one) named in the environment.
-        QString program =
-            qEnvironmentVariable("TOVRELIN_BINARY", QString::fromUtf8(TOVRELIN_BINARY));
-        QStringList arguments;
-        if (launch.unprivileged) {
-            // As root, a folder's permissions stop nothing: run as nobody in a folder of root's.
-            for (const QString& dir : {temp_dir(), scratch.filePath(u"runtime"_s)}) {
-                tool(u"chown"_s, {u"65534:65534"_s, dir});
-            }
-            QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::ExeOwner |
-                                                   QFile::ReadOther | QFile::ExeOther |
-                                                   QFile::ReadGroup | QFile::ExeGroup);
-            QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                      QFile::ExeOwner | QFile::ReadOther |
-                                                      QFile::ExeOther);
-            arguments = {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, program};
-            program = u"setpriv"_s;
-        }
-        if (!launch.shell.isEmpty()) {
-            arguments = QStringList{u"-c"_s, launch.shell, program} + arguments;
-            program = u"bash"_s;
-        }
-        before = listing();
-        process.start(program, arguments);
-        if (launch.expect_window) {
-            window = wait_for_window();
-        }
-    }
-
-    ~App()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-        QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    QString temp_dir() const { return scratch.filePath(u"tmp"_s); }
-
-    QString listing() const
-    {
-        QStringList names;
-        for (const QFileInfo& info :
-             QDir(work.path())
-                 .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            names << info.fileName() + u' ' + QString::number(info.size()) + u' ' +
-                         info.lastModified().toString(Qt::ISODateWithMs);
-        }
-        return names.join(u'\n');
-    }
-
-    QStringList temp_files() const
-    {
-        return QDir(temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
-
-    QString property(const QString& name) const
-    {
-        return tool(u"xprop"_s, {u"-id"_s, window, name});
-    }
-
-    bool finished(int* exit_code)
-    {
-        if (!process.waitForFinished(15000)) {
-            return false;
-        }
-        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return true;
-    }
-
-    QTemporaryDir work;
-    QTemporaryDir scratch;
-    bool opened_notes = false; // without the file, "nothing written" would prove less
-    QProcess process;
-    QString before;
-    QString window;
-
-private:
-    QString wait_for_window()
-    {
-        for (int i = 0; i < 200; ++i) {
-            const QString found =
-                tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Tovrelin$"_s})
-                    .section(u'\n', 0, 0)
-                    .trimmed();
-            if (!found.isEmpty()) {
-                tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, found});
-                QTest::qWait(500); // let a slow (sanitizer) build settle its focus
-                return found;
-            }
-            if (process.state() == QProcess::NotRunning) {
-                break;
-            }
-            QTest::qWait(50);
-        }
-        qWarning("no window: %s", process.readAllStandardError().constData());
-        return {};
-    }
-};
-
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -302,6 +117,12 @@ private slots:
     void unwritable_working_directory();
     void ok_ignores_a_dead_standard_output_data();
     void ok_ignores_a_dead_standard_output();
+    void ok_never_waits_for_a_reader_data();
+    void ok_never_waits_for_a_reader();
+    void start_up_failure_names_its_cause_data();
+    void start_up_failure_names_its_cause();
+    void missing_chinese_font_is_reported_data();
+    void missing_chinese_font_is_reported();
     void no_display_data();
     void no_display();
     void no_session_bus_leaves_nothing_behind();
@@ -485,6 +306,63 @@ void TestEndToEnd::ok_ignores_a_dead_standard_output()
     QCOMPARE(exit_code, 0);
 }
 
+void TestEndToEnd::ok_never_waits_for_a_reader_data()
+{
+    QTest::addColumn<bool>("read_before_cancel");
+    QTest::addRow("the reader comes late") << true;
+    QTest::addRow("the reader never comes") << false;
+}
+
+// Standard output is a pipe that nobody reads at first: 4,000 presses of OK are 72,000 bytes,
+// more than the pipe holds. The window stays alive; a late reader gets exactly 4,000 lines;
+// cancel ends the program at once, lines still waiting or not.
+void TestEndToEnd::ok_never_waits_for_a_reader()
+{
+    QFETCH(bool, read_before_cancel);
+
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(u"output"_s);
+    QVERIFY(mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    // Opened first, without blocking, so that the program's open finds a reader there.
+    const int reader = open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    Launch launch;
+    launch.shell = u"exec \"$0\" > '%1'"_s.arg(fifo);
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    constexpr int presses = 4000;
+    keys(repeated(u"Tab"_s, 9)); // the OK button, with the copy button still disabled
+    tool(u"xdotool"_s,
+         {u"key"_s, u"--delay"_s, u"1"_s, u"--repeat"_s, QString::number(presses), u"space"_s});
+    // Alive: the window still answers, with a password made and copied by keyboard.
+    keys({u"shift+Tab"_s, u"space"_s, u"Tab"_s, u"space"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard().size(), 8, 10000);
+    if (read_before_cancel) {
+        QByteArray read;
+        pollfd readable{reader, POLLIN, 0};
+        const qsizetype expected = presses * qsizetype{sizeof "self.copy_to_main\n" - 1};
+        // Until all have come, or none for two seconds: at this rate the X server may merge a
+        // few presses, so the count is checked exactly where the queue is tested alone.
+        while (read.size() < expected && poll(&readable, 1, 2000) > 0) {
+            {
+                char chunk[65536];
+                const ssize_t got = ::read(reader, chunk, sizeof chunk);
+                if (got > 0) {
+                    read.append(chunk, got);
+                }
+            }
+        }
+        const qsizetype lines = read.count('\n');
+        QVERIFY2(lines > 65536 / 18 && lines <= presses, qPrintable(QString::number(lines)));
+        QVERIFY(read == QByteArray("self.copy_to_main\n").repeated(lines));
+    }
+    keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    close(reader);
+}
+
 void TestEndToEnd::no_display_data()
 {
     QTest::addColumn<QStringList>("unset");
@@ -523,6 +401,81 @@ void TestEndToEnd::no_display()
     QCOMPARE(app.process.readAllStandardOutput(), QByteArray());
     QCOMPARE(app.listing(), app.before);
     QCOMPARE(app.temp_files(), QStringList());
+}
+
+void TestEndToEnd::start_up_failure_names_its_cause_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QString>("named");
+
+    QTest::addRow("QT_QPA_PLATFORM=nonsense")
+        << u"QT_QPA_PLATFORM=nonsense exec \"$0\""_s << u"platform plugin \"nonsense\""_s;
+    QTest::addRow("-platform nonsense")
+        << u"exec \"$0\" -platform nonsense"_s << u"platform plugin \"nonsense\""_s;
+    QTest::addRow("-display garbage")
+        << u"exec \"$0\" -display garbage"_s << u"X display \"garbage\""_s;
+    QTest::addRow("Wayland without WAYLAND_DISPLAY")
+        << u"unset WAYLAND_DISPLAY; QT_QPA_PLATFORM=wayland exec \"$0\""_s
+        << u"Wayland display (WAYLAND_DISPLAY is not set)"_s;
+}
+
+// One line that names what really failed, not the display that works; exit status 1, and no
+// core file although core files are allowed.
+void TestEndToEnd::start_up_failure_names_its_cause()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, named);
+
+    Launch launch;
+    launch.shell = u"ulimit -c unlimited; "_s + shell;
+    launch.expect_window = false;
+    App app(launch);
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 1);
+    const QStringList lines =
+        QString::fromLocal8Bit(app.process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(u"tovrelin: "_s) && lines[0].contains(named),
+             qPrintable(lines[0]));
+    QCOMPARE(app.listing(), app.before);
+}
+
+void TestEndToEnd::missing_chinese_font_is_reported_data()
+{
+    QTest::addColumn<bool>("dejavu_only");
+    QTest::addRow("DejaVu alone") << true;
+    QTest::addRow("the installed fonts") << false;
+}
+
+// Without a Chinese font every text is a box: one line says so and names a package.
+void TestEndToEnd::missing_chinese_font_is_reported()
+{
+    QFETCH(bool, dejavu_only);
+
+    QTemporaryDir folder;
+    Launch launch;
+    if (dejavu_only) {
+        QFile config(folder.filePath(u"fonts.conf"_s));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                     "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
+                     folder.filePath(u"cache"_s).toUtf8() + "</cachedir></fontconfig>\n");
+        config.close();
+        launch.set.insert(u"FONTCONFIG_FILE"_s, config.fileName());
+    }
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    keys({u"alt+F4"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    const QString errors = QString::fromLocal8Bit(app.process.readAllStandardError());
+    const QStringList reports = errors.split(u'\n').filter(u"no Chinese font is installed"_s);
+    QCOMPARE(reports.size(), dejavu_only ? 1 : 0);
+    if (dejavu_only) {
+        QVERIFY2(reports[0].contains(u"fonts-noto-cjk"_s), qPrintable(reports[0]));
+    }
 }
 
 // Without a session bus, libdbus would launch one: a dbus-launch and a dbus-daemon left running,

@@ -21,8 +21,8 @@ using namespace Qt::StringLiterals;
 
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
-using tovrelin::SystemRandomSource;
 using tovrelin::ResultKind;
+using tovrelin::SystemRandomSource;
 
 Q_DECLARE_METATYPE(ResultKind)
 

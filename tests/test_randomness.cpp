@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 using tovrelin::GenerationOptions;
 using tovrelin::PasswordGenerator;
-using tovrelin::SystemRandomSource;
 using tovrelin::ResultKind;
+using tovrelin::SystemRandomSource;
 
 namespace {
 

@@ -1,0 +1,209 @@
+#pragma once
+
+// What the end-to-end tests share: the helper tools they drive the X server with, and one run
+// of the real program (the build's own, or the one TOVRELIN_BINARY names).
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace end_to_end {
+
+// Output of a helper tool; fails the test if the tool cannot run.
+inline QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr,
+                    const QMap<QString, QString>& environment = {})
+{
+    QProcess process;
+    if (!environment.isEmpty()) {
+        QProcessEnvironment changed = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.begin(); it != environment.end(); ++it) {
+            changed.insert(it.key(), it.value());
+        }
+        process.setProcessEnvironment(changed);
+    }
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s did not finish", qPrintable(program));
+    }
+    if (exit_code) {
+        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline void keys(const QStringList& names)
+{
+    tool(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + names);
+}
+
+inline QStringList repeated(const QString& key, int times)
+{
+    QStringList list;
+    for (int i = 0; i < times; ++i) {
+        list << key;
+    }
+    return list;
+}
+
+inline QString clipboard()
+{
+    return tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s});
+}
+
+inline void set_clipboard(const QString& text)
+{
+    QProcess xclip;
+    xclip.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-i"_s});
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(5000);
+}
+
+// How a run starts: as whom, through which shell words, in what environment.
+struct Launch
+{
+    bool unprivileged = false;
+    QString shell; // run as bash -c shell binary, so that "$0" is the program
+    QStringList unset;
+    QMap<QString, QString> set;
+    bool expect_window = true;
+};
+
+// One run of the program in a working directory of its own, with its own temp directory.
+class App
+{
+public:
+    explicit App(const Launch& launch = {})
+    {
+        work.setAutoRemove(true);
+        QFile existing(work.filePath(u"notes.txt"_s));
+        opened_notes = existing.open(QIODevice::WriteOnly);
+        existing.write("kept as it is\n");
+        existing.close();
+        QDir(scratch.path()).mkdir(u"tmp"_s);
+        QDir(scratch.path()).mkdir(u"runtime"_s);
+        QFile::setPermissions(scratch.filePath(u"runtime"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        environment.insert(u"TMPDIR"_s, temp_dir());
+        environment.insert(u"XDG_RUNTIME_DIR"_s, scratch.filePath(u"runtime"_s));
+        for (const QString& name : launch.unset) {
+            environment.remove(name);
+        }
+        for (auto it = launch.set.begin(); it != launch.set.end(); ++it) {
+            environment.insert(it.key(), it.value());
+        }
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work.path());
+
+        // The build's own program, or another one (the packaged one) named in the environment.
+        QString program =
+            qEnvironmentVariable("TOVRELIN_BINARY", QString::fromUtf8(TOVRELIN_BINARY));
+        QStringList arguments;
+        if (launch.unprivileged) {
+            // As root, a folder's permissions stop nothing: run as nobody in a folder of root's.
+            for (const QString& dir : {temp_dir(), scratch.filePath(u"runtime"_s)}) {
+                tool(u"chown"_s, {u"65534:65534"_s, dir});
+            }
+            QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                   QFile::ReadOther | QFile::ExeOther |
+                                                   QFile::ReadGroup | QFile::ExeGroup);
+            QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther);
+            arguments = {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, program};
+            program = u"setpriv"_s;
+        }
+        if (!launch.shell.isEmpty()) {
+            arguments = QStringList{u"-c"_s, launch.shell, program} + arguments;
+            program = u"bash"_s;
+        }
+        before = listing();
+        process.start(program, arguments);
+        if (launch.expect_window) {
+            window = wait_for_window();
+        }
+    }
+
+    ~App()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString temp_dir() const { return scratch.filePath(u"tmp"_s); }
+
+    QString listing() const
+    {
+        QStringList names;
+        for (const QFileInfo& info :
+             QDir(work.path())
+                 .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            names << info.fileName() + u' ' + QString::number(info.size()) + u' ' +
+                         info.lastModified().toString(Qt::ISODateWithMs);
+        }
+        return names.join(u'\n');
+    }
+
+    QStringList temp_files() const
+    {
+        return QDir(temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QString property(const QString& name) const
+    {
+        return tool(u"xprop"_s, {u"-id"_s, window, name});
+    }
+
+    bool finished(int* exit_code)
+    {
+        if (!process.waitForFinished(15000)) {
+            return false;
+        }
+        *exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return true;
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir scratch;
+    bool opened_notes = false; // without the file, "nothing written" would prove less
+    QProcess process;
+    QString before;
+    QString window;
+
+private:
+    QString wait_for_window()
+    {
+        for (int i = 0; i < 200; ++i) {
+            const QString found =
+                tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Tovrelin$"_s})
+                    .section(u'\n', 0, 0)
+                    .trimmed();
+            if (!found.isEmpty()) {
+                tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, found});
+                QTest::qWait(500); // let a slow (sanitizer) build settle its focus
+                return found;
+            }
+            if (process.state() == QProcess::NotRunning) {
+                break;
+            }
+            QTest::qWait(50);
+        }
+        qWarning("no window: %s", process.readAllStandardError().constData());
+        return {};
+    }
+};
+
+} // namespace end_to_end
