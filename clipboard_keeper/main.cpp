@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -45,12 +46,13 @@ private:
     xcb_connection_t* connection;
 };
 
-std::string read_all(int fd)
+// The whole of the text, up to limit bytes; nothing past it is read.
+std::string read_all(int fd, std::size_t limit)
 {
     std::string text;
     char chunk[4096];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
+    while (text.size() < limit) {
+        const ssize_t got = read(fd, chunk, std::min(sizeof chunk, limit - text.size()));
         if (got > 0) {
             text.append(chunk, static_cast<std::size_t>(got));
         } else if (got == 0 || errno != EINTR) {
@@ -86,7 +88,8 @@ int main(int argc, char* argv[])
 {
     tovrelin::protect_process_memory();
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
-    std::string text = read_all(STDIN_FILENO);
+    // A million characters of CJK text in UTF-8 are 3 MB; more would be no password of ours.
+    std::string text = read_all(STDIN_FILENO, std::size_t{16} << 20);
     const auto finish = [&text](int status) {
         tovrelin::secure_wipe(text);
         return status;
