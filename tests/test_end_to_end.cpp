@@ -132,6 +132,8 @@ private slots:
     void wayland_session();
     void screenshot_at_every_scale_data();
     void screenshot_at_every_scale();
+    void desktop_theme_leaves_the_window_light_data();
+    void desktop_theme_leaves_the_window_light();
 };
 
 void TestEndToEnd::initTestCase()
@@ -659,6 +661,42 @@ void TestEndToEnd::screenshot_at_every_scale()
     const double factor = scale.toDouble();
     QCOMPARE(size.section(u' ', 0, 0).toInt(), qRound(300 * factor));
     QVERIFY2(qAbs(size.section(u' ', 1, 1).toInt() - 329 * factor) <= 1, qPrintable(size));
+    qInfo("saved %s", qPrintable(file));
+}
+
+void TestEndToEnd::desktop_theme_leaves_the_window_light_data()
+{
+    QTest::addColumn<QString>("gtk_theme");
+    QTest::addRow("light") << u"Adwaita"_s;
+    QTest::addRow("dark") << u"Adwaita:dark"_s;
+}
+
+// Under a GTK desktop theme, light or dark, the window keeps its own light colours: its mean
+// luminance stays that of a light window. Pictures in tests/screenshots/ in the build.
+void TestEndToEnd::desktop_theme_leaves_the_window_light()
+{
+    QFETCH(QString, gtk_theme);
+
+    Launch launch;
+    launch.set.insert(u"QT_QPA_PLATFORMTHEME"_s, u"gtk3"_s);
+    launch.set.insert(u"GTK_THEME"_s, gtk_theme);
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s});
+    tool(u"xdotool"_s, {u"windowmove"_s, u"--sync"_s, app.window, u"0"_s, u"0"_s});
+    QTest::qWait(300);
+    const QString folder = QDir(QString::fromUtf8(QT_TESTCASE_BUILDDIR)).filePath(u"screenshots"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(
+        u"theme-%1.png"_s.arg(gtk_theme.contains(u"dark"_s) ? u"dark"_s : u"light"_s));
+    QFile::remove(file);
+    int exit_code = -1;
+    tool(u"import"_s, {u"-window"_s, app.window, file}, &exit_code);
+    QCOMPARE(exit_code, 0);
+    const double luminance = tool(u"convert"_s, {file, u"-colorspace"_s, u"Gray"_s, u"-format"_s,
+                                                 u"%[fx:mean]"_s, u"info:"_s})
+                                 .toDouble();
+    QVERIFY2(luminance > 0.7, qPrintable(QString::number(luminance)));
     qInfo("saved %s", qPrintable(file));
 }
 

@@ -35,6 +35,34 @@ namespace {
 // The special-character text that the field starts with: 32 characters, '?' twice.
 constexpr char32_t initial_special_text[] = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
 
+// The window's own light colours, whatever the desktop's theme: its red and blue texts are
+// chosen for a light background and would be unreadable on a dark one. The light values of
+// Qt's Fusion palette, with disabled text dark enough to stay readable (4 : 1 on the buttons).
+QPalette light_palette()
+{
+    const QColor window(239, 239, 239);
+    const QColor disabled_text(118, 118, 118);
+    QPalette palette(Qt::black, window, window.lighter(150), window.darker(150), window.darker(130),
+                     Qt::black, Qt::white);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Midlight, window.darker(130).lighter(110));
+    palette.setColor(QPalette::Shadow, window.darker(150).darker(135));
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::Link, Qt::blue);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, disabled_text);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    return palette;
+}
+
 void set_text_colour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor colour)
 {
     QPalette palette = widget->palette();
@@ -65,6 +93,9 @@ PassWord::PassWord(std::unique_ptr<RandomSource> random_source)
     random_wd = new QWidget;
     random_wd->setWindowFlag(Qt::WindowStaysOnTopHint);
     random_wd->setWindowTitle(u"Tovrelin"_s);
+    // For the whole application, the one window's: a palette set on the window alone gives way
+    // to the desktop's once the style sheet polishes the controls.
+    QApplication::setPalette(light_palette());
     random_wd->setStyleSheet(QString::fromLatin1(frame_style));
     int screen_width = 0;
     int screen_height = 0;
