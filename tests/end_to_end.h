@@ -16,7 +16,7 @@ namespace end_to_end {
 
 // Output of a helper tool; fails the test if the tool cannot run.
 inline QString tool(const QString& program, const QStringList& arguments, int* exit_code = nullptr,
-                    const QMap<QString, QString>& environment = {})
+                    const QMap<QString, QString>& environment = {}, int timeout_ms = 10000)
 {
     QProcess process;
     if (!environment.isEmpty()) {
@@ -27,7 +27,7 @@ inline QString tool(const QString& program, const QStringList& arguments, int* e
         process.setProcessEnvironment(changed);
     }
     process.start(program, arguments);
-    if (!process.waitForFinished(10000)) {
+    if (!process.waitForFinished(timeout_ms)) {
         process.kill();
         process.waitForFinished();
         qWarning("%s did not finish", qPrintable(program));

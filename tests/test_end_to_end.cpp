@@ -315,8 +315,8 @@ void TestEndToEnd::ok_never_waits_for_a_reader_data()
     QTest::addRow("the reader never comes") << false;
 }
 
-// Standard output is a pipe that nobody reads at first: 4,000 presses of OK are 72,000 bytes,
-// more than the pipe holds. The window stays alive; a late reader gets exactly 4,000 lines;
+// Standard output is a pipe of 4 KiB that nobody reads at first: 1,000 presses of OK are 18,000
+// bytes, far more than it holds. The window stays alive; a late reader gets every line, whole;
 // cancel ends the program at once, lines still waiting or not.
 void TestEndToEnd::ok_never_waits_for_a_reader()
 {
@@ -328,11 +328,16 @@ void TestEndToEnd::ok_never_waits_for_a_reader()
     // Opened first, without blocking, so that the program's open finds a reader there.
     const int reader = open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
+    // The smallest pipe there is, so that however many presses the X server merges, far more
+    // lines than it holds are written.
+    const int pipe_size = fcntl(reader, F_SETPIPE_SZ, 4096);
+    QVERIFY(pipe_size > 0);
     Launch launch;
     launch.shell = u"exec \"$0\" > '%1'"_s.arg(fifo);
     App app(launch);
     QVERIFY(!app.window.isEmpty());
-    constexpr int presses = 4000;
+    set_clipboard(u"held before"_s);
+    constexpr int presses = 1000;
     keys(repeated(u"Tab"_s, 9)); // the OK button, with the copy button still disabled
     tool(u"xdotool"_s,
          {u"key"_s, u"--delay"_s, u"1"_s, u"--repeat"_s, QString::number(presses), u"space"_s});
@@ -355,7 +360,7 @@ void TestEndToEnd::ok_never_waits_for_a_reader()
             }
         }
         const qsizetype lines = read.count('\n');
-        QVERIFY2(lines > 65536 / 18 && lines <= presses, qPrintable(QString::number(lines)));
+        QVERIFY2(lines > pipe_size / 18 && lines <= presses, qPrintable(QString::number(lines)));
         QVERIFY(read == QByteArray("self.copy_to_main\n").repeated(lines));
     }
     keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel

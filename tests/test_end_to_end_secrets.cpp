@@ -127,7 +127,8 @@ void TestEndToEndSecrets::memory_is_closed_to_other_processes()
              "core files are still allowed");
     QVERIFY(::kill(app.process.processId(), SIGSEGV) == 0);
     QVERIFY(app.process.waitForFinished(10000));
-    QCOMPARE(app.process.exitStatus(), QProcess::CrashExit);
+    // Killed by the signal; a sanitizer build reports the crash and exits instead.
+    QVERIFY(app.process.exitStatus() == QProcess::CrashExit || app.process.exitCode() != 0);
     QCOMPARE(app.listing(), app.before);
 }
 
