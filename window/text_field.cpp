@@ -57,7 +57,9 @@ TextField::TextField(int width_in_chars, QWidget* parent)
 void TextField::set_secret(bool is_secret)
 {
     secret = is_secret;
-    setDragEnabled(!secret && dragEnabled());
+    if (secret) {
+        setDragEnabled(false);
+    }
 }
 
 QSize TextField::sizeHint() const
