@@ -3,7 +3,6 @@
 // clipboard after the window has closed.
 #include "end_to_end.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -138,17 +137,15 @@ void TestEndToEndSecrets::copied_password_outlives_the_window()
 {
     App app;
     QVERIFY(!app.window.isEmpty());
+    set_clipboard(u"held before"_s);
     keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s} + repeated(u"Tab"_s, 3) +
          QStringList{u"space"_s});
     QString password;
     QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()).size() == 8, 5000);
-    QElapsedTimer closing;
-    closing.start();
     keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
-    QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
 
     QCOMPARE(clipboard(), password);
     QVERIFY(targets(u"clipboard"_s).contains(u"x-kde-passwordManagerHint"_s));

@@ -9,7 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -122,10 +122,9 @@ public:
     QByteArray finish(qsizetype expected)
     {
         QByteArray all;
-        QElapsedTimer waited;
-        waited.start();
+        const QDeadlineTimer deadline(2000);
         pollfd readable{fds[0], POLLIN, 0};
-        while (all.size() < expected && waited.elapsed() < 2000) {
+        while (all.size() < expected && !deadline.hasExpired()) {
             if (poll(&readable, 1, 100) > 0) {
                 char chunk[256];
                 const ssize_t got = read(fds[0], chunk, sizeof chunk);
