@@ -6,8 +6,9 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-#include <bcrypt.h>
 #include <windows.h>
+
+#include <bcrypt.h> // after windows.h, which it needs
 #elif defined(__linux__)
 #include <cerrno>
 #include <fcntl.h>

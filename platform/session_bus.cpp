@@ -8,6 +8,7 @@ namespace tovrelin {
 
 void avoid_bus_autolaunch()
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         return;
     }
@@ -19,6 +20,7 @@ void avoid_bus_autolaunch()
         // A transport libdbus knows it must not connect through, and never autolaunches for.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
+#endif
 }
 
 } // namespace tovrelin

@@ -6,6 +6,7 @@
 #include <thread>
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <cerrno>
@@ -58,6 +59,11 @@ StandardOutputLines& StandardOutputLines::standard_output()
 StandardOutputLines::StandardOutputLines(int fd) : state(std::make_shared<State>())
 {
     state->fd = fd;
+#if defined(_WIN32)
+    // The same bytes as everywhere else: text mode would write "\r\n". Without a standard
+    // output (started from Explorer) this fails, and so do the writes: the lines are dropped.
+    _setmode(fd, _O_BINARY);
+#endif
 }
 
 StandardOutputLines::~StandardOutputLines()

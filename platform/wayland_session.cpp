@@ -10,6 +10,7 @@ namespace tovrelin {
 
 void prefer_xwayland()
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     const bool wayland_session =
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !wayland_session ||
@@ -17,6 +18,7 @@ void prefer_xwayland()
         return;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
 }
 
 void report_native_wayland()
