@@ -3,7 +3,6 @@
 #include "platform/standard_output_lines.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
 
