@@ -5,6 +5,7 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 
 #include "generator/secure_wipe.h"
+#include "standard_streams.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -57,18 +58,6 @@ QString keeper_path()
         }
     }
     return {};
-}
-
-void write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
 }
 
 } // namespace

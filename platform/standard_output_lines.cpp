@@ -1,5 +1,7 @@
 #include "standard_output_lines.h"
 
+#include "standard_streams.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -8,36 +10,9 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#else
-#include <cerrno>
-#include <unistd.h>
 #endif
 
 namespace tovrelin {
-
-namespace {
-
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-#if defined(_WIN32)
-        const int written = _write(fd, data, static_cast<unsigned>(size));
-#else
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-#endif
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-} // namespace
 
 struct StandardOutputLines::State
 {

@@ -1,5 +1,9 @@
 #include "standard_streams.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#endif
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
 #include <csignal>
@@ -23,6 +27,26 @@ void ensure_standard_streams()
     }
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+#if defined(_WIN32)
+        const int written = _write(fd, data, static_cast<unsigned>(size));
+#else
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+#endif
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 } // namespace tovrelin

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
+
 namespace tovrelin {
 
 // Makes descriptors 0, 1 and 2 safe to use before anything else opens a file or socket: a
 // closed one is opened on /dev/null, so that the X connection can never become "standard
 // output". Writes to a reader that has gone away fail with EPIPE instead of killing us.
 void ensure_standard_streams();
+
+// Writes all of data to fd, going on after a signal; false once a write fails.
+bool write_all(int fd, const char* data, std::size_t size);
 
 } // namespace tovrelin
