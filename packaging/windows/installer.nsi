@@ -1,6 +1,7 @@
 ; The Windows installer: per machine, with a Start-menu entry, an uninstaller and an
 ; Add/Remove Programs entry. Built by scripts/build-windows with makensis, which defines
-; VERSION, SOURCE (the portable folder) and OUTPUT.
+; VERSION, SOURCE (the portable folder), OUTPUT, SIZE_KB (the folder's size) and FILE_LIST (the
+; uninstaller's Delete and RMDir lines for each file and folder of SOURCE).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -35,6 +36,7 @@ Section "Tovrelin"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
@@ -42,6 +44,9 @@ SectionEnd
 Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${APP}.lnk"
-    RMDir /r "$INSTDIR"
+    ; Only what was installed: the folder may be one the user chose, holding files of theirs.
+    !include "${FILE_LIST}"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
