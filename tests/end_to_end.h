@@ -2,6 +2,7 @@
 
 // What the end-to-end tests share: the helper tools they drive the X server with, and one run
 // of the real program (the build's own, or the one TOVRELIN_BINARY names).
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,9 @@ struct Launch
     QStringList unset;
     QMap<QString, QString> set;
     bool expect_window = true;
+    QString program; // instead of the build's own, with these arguments (wine and an .exe)
+    QStringList arguments;
+    int window_wait_ms = 15000;
 };
 
 // One run of the program in a working directory of its own, with its own temp directory.
@@ -106,9 +110,13 @@ public:
         process.setWorkingDirectory(work.path());
 
         // The build's own program, or another one (the packaged one) named in the environment.
-        QString program =
-            qEnvironmentVariable("TOVRELIN_BINARY", QString::fromUtf8(TOVRELIN_BINARY));
-        QStringList arguments;
+        QString program = launch.program;
+        QStringList arguments = launch.arguments;
+#ifdef TOVRELIN_BINARY
+        if (program.isEmpty()) {
+            program = qEnvironmentVariable("TOVRELIN_BINARY", QString::fromUtf8(TOVRELIN_BINARY));
+        }
+#endif
         if (launch.unprivileged) {
             // As root, a folder's permissions stop nothing: run as nobody in a folder of root's.
             for (const QString& dir : {temp_dir(), scratch.filePath(u"runtime"_s)}) {
@@ -120,7 +128,9 @@ public:
             QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                       QFile::ExeOwner | QFile::ReadOther |
                                                       QFile::ExeOther);
-            arguments = {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, program};
+            arguments =
+                QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, program} +
+                arguments;
             program = u"setpriv"_s;
         }
         if (!launch.shell.isEmpty()) {
@@ -130,7 +140,7 @@ public:
         before = listing();
         process.start(program, arguments);
         if (launch.expect_window) {
-            window = wait_for_window();
+            window = wait_for_window(launch.window_wait_ms);
         }
     }
 
@@ -143,7 +153,10 @@ public:
         QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    QString temp_dir() const { return scratch.filePath(u"tmp"_s); }
+    QString temp_dir() const
+    {
+        return scratch.filePath(u"tmp"_s);
+    }
 
     QString listing() const
     {
@@ -184,9 +197,9 @@ public:
     QString window;
 
 private:
-    QString wait_for_window()
+    QString wait_for_window(int wait_ms)
     {
-        for (int i = 0; i < 200; ++i) {
+        for (QDeadlineTimer deadline(wait_ms); !deadline.hasExpired();) {
             const QString found =
                 tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Tovrelin$"_s})
                     .section(u'\n', 0, 0)

@@ -1,0 +1,504 @@
+// The Windows build as a Windows user gets it, run under Wine on the test X server: the
+// portable program unpacked from its zip, driven by mouse and keyboard, and the installer
+// installed and uninstalled silently. A small Windows program (wine_probe.c), built here, reads
+// what other Windows programs would see: the clipboard's formats, the file's resources and the
+// process's access list. TOVRELIN_WINDOWS_BUILD names the folder that scripts/build-windows
+// fills.
+#include "end_to_end.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using namespace end_to_end;
+
+namespace {
+
+const QString version = QString::fromLatin1(TOVRELIN_VERSION);
+
+// Every file under path with its size and time, and every folder, one a line.
+QString tree(const QString& path)
+{
+    QStringList lines;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        lines << (info.isDir() ? info.filePath() + u'/'
+                               : info.filePath() + u' ' + QString::number(info.size()) + u' ' +
+                                     info.lastModified().toString(Qt::ISODateWithMs));
+    }
+    lines.sort();
+    return lines.join(u'\n');
+}
+
+// How a Windows program names a file of this machine.
+QString windows_path(const QString& path)
+{
+    return u"Z:"_s + QString(path).replace(u'/', u'\\');
+}
+
+// A Wine prefix of the test's own, made afresh: nothing from an earlier run is in it.
+class WinePrefix
+{
+public:
+    WinePrefix()
+    {
+        int status = -1;
+        tool(u"wineboot"_s, {u"--init"_s}, &status, environment(), 180000);
+        ready = status == 0 && QFileInfo::exists(drive_c(u"windows"_s));
+        // wineboot returns before its server has written everything down.
+        tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment(), 60000);
+    }
+    ~WinePrefix()
+    {
+        tool(u"wineserver"_s, {u"--kill"_s}, nullptr, environment());
+        tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment());
+    }
+
+    QMap<QString, QString> environment() const
+    {
+        // Wine keeps its server's socket under TMPDIR: one for every process of the prefix,
+        // whatever the program's own runs set.
+        return {{u"WINEPREFIX"_s, folder.path()},
+                {u"TMPDIR"_s, QDir::tempPath()},
+                {u"WINEDEBUG"_s, u"-all"_s},
+                {u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml="_s}};
+    }
+
+    QString drive_c(const QString& path) const { return folder.filePath(u"drive_c/"_s + path); }
+
+    // wine running a Windows program, its output, and its exit code through status.
+    QString run(const QStringList& arguments, int* status = nullptr) const
+    {
+        return tool(u"wine"_s, arguments, status, environment(), 120000);
+    }
+
+    QString listing(const QString& path) const { return tree(drive_c(path)); }
+
+    QTemporaryDir folder;
+    bool ready = false;
+};
+
+// Lines "key value" of the probe's output, by key.
+QMultiMap<QString, QString> findings(const QString& output)
+{
+    QMultiMap<QString, QString> found;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        found.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
+    }
+    return found;
+}
+
+// The image sizes an .ico file holds, as "width x height x bits".
+QStringList ico_images(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    QStringList images;
+    const int count = bytes.size() >= 6 ? quint8(bytes[4]) | quint8(bytes[5]) << 8 : 0;
+    for (int i = 0; i < count && bytes.size() >= 6 + 16 * (i + 1); ++i) {
+        const char* entry = bytes.constData() + 6 + 16 * i;
+        const int width = quint8(entry[0]) ? quint8(entry[0]) : 256;
+        const int height = quint8(entry[1]) ? quint8(entry[1]) : 256;
+        const int bits = quint8(entry[6]) | quint8(entry[7]) << 8;
+        images << u"%1x%2x%3"_s.arg(width).arg(height).arg(bits);
+    }
+    return images;
+}
+
+bool red(QRgb pixel)
+{
+    return qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
+}
+
+bool blue(QRgb pixel)
+{
+    return qBlue(pixel) > 180 && qRed(pixel) < 90 && qGreen(pixel) < 90;
+}
+
+bool dark(QRgb pixel)
+{
+    return qRed(pixel) < 90 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
+}
+
+// The centre of a caption written in ink within area: of the runs of rows that hold ink, the
+// one with the most (a button's four characters outweigh a red digit elsewhere).
+QPoint caption(const QImage& image, bool (*ink)(QRgb), const QRect& area)
+{
+    QRect best;
+    int best_count = 0;
+    QRect band;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
+        int in_row = 0;
+        for (int x = area.left(); y <= area.bottom() && x <= area.right(); ++x) {
+            if (ink(image.pixel(x, y))) {
+                ++in_row;
+                band = band.united(QRect(x, y, 1, 1));
+            }
+        }
+        count += in_row;
+        if (in_row == 0) {
+            if (count > best_count) {
+                best = band;
+                best_count = count;
+            }
+            band = QRect();
+            count = 0;
+        }
+    }
+    return best_count > 0 ? best.center() : QPoint();
+}
+
+} // namespace
+
+class TestWindowsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void resources_name_the_program();
+    void window_on_top_writes_nothing();
+    void password_by_mouse_reaches_the_clipboard_marked();
+    void ok_line_data();
+    void ok_line();
+    void close_box_ends_the_program();
+    void memory_is_closed_to_other_processes();
+    void installer_leaves_nothing_behind_data();
+    void installer_leaves_nothing_behind();
+
+private:
+    App* start(Launch launch = {});
+    void click(const App& app, const char* control);
+
+    QString build;
+    QTemporaryDir unpacked;
+    QString program; // tovrelin.exe in the unpacked folder
+    QString probe;
+    std::unique_ptr<WinePrefix> prefix;
+    std::unique_ptr<App> app;
+};
+
+void TestWindowsEndToEnd::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        QFAIL("These tests need an X server with a window manager: run scripts/test.");
+    }
+    build = qEnvironmentVariable("TOVRELIN_WINDOWS_BUILD");
+    const QString zip = build + u"/tovrelin-"_s + version + u"-windows-x64.zip"_s;
+    QVERIFY2(QFileInfo::exists(zip),
+             qPrintable(zip + u" is missing: scripts/build-windows makes it."_s));
+
+    int status = -1;
+    tool(u"unzip"_s, {u"-q"_s, zip, u"-d"_s, unpacked.path()}, &status);
+    QCOMPARE(status, 0);
+    program = unpacked.filePath(u"tovrelin-"_s + version + u"-windows-x64/tovrelin.exe"_s);
+    QVERIFY(QFileInfo::exists(program));
+
+    probe = unpacked.filePath(u"wine_probe.exe"_s);
+    const QString compile_errors = tool(u"x86_64-w64-mingw32-gcc-posix"_s,
+                                        {u"-std=c11"_s, u"-O2"_s, u"-municode"_s, u"-o"_s, probe,
+                                         QString::fromUtf8(WINE_PROBE_SOURCE), u"-lversion"_s,
+                                         u"-lshell32"_s, u"-ladvapi32"_s},
+                                        &status, {}, 120000);
+    QVERIFY2(status == 0, qPrintable(compile_errors));
+
+    prefix = std::make_unique<WinePrefix>();
+    QVERIFY2(prefix->ready, "wineboot made no Wine prefix");
+}
+
+App* TestWindowsEndToEnd::start(Launch launch)
+{
+    if (launch.program.isEmpty()) {
+        launch.program = u"wine"_s;
+        launch.arguments = {program};
+    }
+    launch.set.insert(prefix->environment());
+    launch.window_wait_ms = 60000; // the first start in a prefix takes Wine a while
+    app = std::make_unique<App>(launch);
+    return app.get();
+}
+
+void TestWindowsEndToEnd::click(const App& app, const char* control)
+{
+    // Found as a person finds them: by their captions, in the window as it looks now (Wine's
+    // fonts set the layout, not this machine's Qt).
+    const QString shot = unpacked.filePath(u"window.png"_s);
+    tool(u"import"_s, {u"-window"_s, app.window, shot});
+    const QImage image(shot);
+    const QByteArray name(control);
+    const QRect bottom(0, image.height() - 45, image.width(), 45);
+    QPoint at;
+    if (name == "btnp") {
+        at = caption(image, red, image.rect());
+    } else if (name == "btn1") {
+        at = caption(image, blue, image.rect());
+    } else if (name == "btn2") {
+        at = caption(image, dark, bottom.adjusted(0, 0, -image.width() / 2, 0));
+    } else if (name == "btn3") {
+        at = caption(image, dark, bottom.adjusted(image.width() / 2, 0, 0, 0));
+    }
+    QVERIFY2(!at.isNull(), control);
+    tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, app.window, QString::number(at.x()),
+                        QString::number(at.y()), u"click"_s, u"1"_s});
+}
+
+void TestWindowsEndToEnd::resources_name_the_program()
+{
+    const auto found = findings(prefix->run({probe, u"resources"_s, windows_path(program)}));
+    QCOMPARE(found.value(u"ProductName"_s), u"Tovrelin"_s);
+    QCOMPARE(found.value(u"ProductVersion"_s), version);
+    QCOMPARE(found.value(u"FileVersion"_s), version);
+    QVERIFY2(found.value(u"FileDescription"_s).contains(u"随机密码生成器"_s),
+             qPrintable(found.value(u"FileDescription"_s)));
+    QVERIFY(!found.value(u"LegalCopyright"_s).isEmpty());
+    // Explorer's icon is the window's: the images of the ICO that ships beside the program.
+    QStringList icon = found.values(u"icon"_s);
+    std::reverse(icon.begin(), icon.end()); // QMultiMap gives the newest first
+    const QStringList shipped = ico_images(QFileInfo(program).dir().filePath(u"tovrelin.ico"_s));
+    QVERIFY(!shipped.isEmpty());
+    QCOMPARE(icon, shipped);
+    QCOMPARE(found.value(u"icons"_s), u"1"_s);
+}
+
+void TestWindowsEndToEnd::window_on_top_writes_nothing()
+{
+    const QString portable = QFileInfo(program).path();
+    const QString portable_before = tree(portable);
+    const QString users_before = prefix->listing(u"users"_s);
+
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    QVERIFY(app->property(u"WM_NAME"_s).contains(u"\"Tovrelin\""_s));
+    QVERIFY2(app->property(u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_ABOVE"_s),
+             qPrintable(app->property(u"_NET_WM_STATE"_s)));
+    const QString info = tool(u"xwininfo"_s, {u"-id"_s, app->window});
+    QVERIFY2(info.contains(u"Width: 300"_s) && info.contains(u"Height: 329"_s), qPrintable(info));
+
+    // A whole session: a password, copied, OK, cancel.
+    click(*app, "btnp");
+    click(*app, "btn1");
+    click(*app, "btn2");
+    click(*app, "btn3");
+    int exit_code = -1;
+    QVERIFY(app->finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, prefix->environment());
+
+    // Portable: nothing written in its folder, nor in the user's profile.
+    QCOMPARE(tree(portable), portable_before);
+    QCOMPARE(prefix->listing(u"users"_s), users_before);
+    QCOMPARE(app->listing(), app->before);
+}
+
+void TestWindowsEndToEnd::password_by_mouse_reaches_the_clipboard_marked()
+{
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    set_clipboard(u"held before"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
+
+    click(*app, "btnp");
+    click(*app, "btn1");
+    QString password;
+    QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()) != u"held before"_s, 10000);
+    QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{7}$"_s).match(password).hasMatch(),
+             qPrintable(password));
+
+    // As Windows programs see it: the same text, and all three marks that keep it out of
+    // clipboard monitors, the clipboard history and the cloud clipboard.
+    const auto found = findings(prefix->run({probe, u"clipboard"_s}));
+    QCOMPARE(found.value(u"text"_s), password);
+    const QStringList marks = found.values(u"mark"_s);
+    QVERIFY2(marks.contains(u"CanIncludeInClipboardHistory 00000000"_s),
+             qPrintable(marks.join(u'|')));
+    QVERIFY2(marks.contains(u"CanUploadToCloudClipboard 00000000"_s), qPrintable(marks.join(u'|')));
+    QVERIFY2(std::any_of(marks.begin(), marks.end(),
+                         [](const QString& mark) {
+                             return mark.startsWith(
+                                 u"ExcludeClipboardContentFromMonitorProcessing "_s);
+                         }),
+             qPrintable(marks.join(u'|')));
+
+    // A second password replaces the first, marks and all.
+    click(*app, "btnp");
+    click(*app, "btn1");
+    QString second;
+    QTRY_VERIFY_WITH_TIMEOUT((second = clipboard()) != password, 10000);
+    const auto again = findings(prefix->run({probe, u"clipboard"_s}));
+    QCOMPARE(again.value(u"text"_s), second);
+    QCOMPARE(again.values(u"mark"_s).size(), 3);
+
+    click(*app, "btn3");
+    int exit_code = -1;
+    QVERIFY(app->finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+}
+
+void TestWindowsEndToEnd::ok_line_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("to_file");
+    const QByteArray twice("self.copy_to_main\nself.copy_to_main\n");
+    QTest::newRow("pipe") << QString() << twice << false;
+    QTest::newRow("file") << u"exec \"$0\" \"$@\" >\"$TOVRELIN_OUT\""_s << twice << true;
+    // As from Explorer: no standard output at all; the line goes nowhere and nothing fails.
+    QTest::newRow("none") << u"exec \"$0\" \"$@\" >&-"_s << QByteArray() << false;
+}
+
+void TestWindowsEndToEnd::ok_line()
+{
+    QFETCH(QString, shell);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, to_file);
+    QTemporaryDir out_dir;
+    const QString out = out_dir.filePath(u"out"_s);
+    Launch launch;
+    launch.shell = shell;
+    launch.set.insert(u"TOVRELIN_OUT"_s, out);
+    App* app = start(launch);
+    QVERIFY(!app->window.isEmpty());
+
+    // OK twice by keyboard, as on Linux: the ninth control while copying is still disabled.
+    keys(repeated(u"Tab"_s, 9) + QStringList{u"space"_s, u"space"_s});
+    QTest::qWait(1000);
+    // Still running after OK, whatever became of the line; then 取 消 by mouse.
+    QCOMPARE(app->process.state(), QProcess::Running);
+    click(*app, "btn3");
+    int exit_code = -1;
+    QVERIFY(app->finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    QByteArray written = app->process.readAllStandardOutput();
+    if (to_file) {
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        written = file.readAll();
+    }
+    QCOMPARE(written, expected); // "\n", never "\r\n"
+}
+
+void TestWindowsEndToEnd::close_box_ends_the_program()
+{
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    keys({u"alt+F4"_s}); // the window manager's close, as its close box does
+    int exit_code = -1;
+    QVERIFY(app->finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    QCOMPARE(app->process.readAllStandardOutput(), QByteArray());
+}
+
+void TestWindowsEndToEnd::memory_is_closed_to_other_processes()
+{
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    // The process's access list as another process reads it: full access for SYSTEM and the
+    // administrators, and for its own user no more than to wait for it, query it and end it.
+    // (Wine gives its user administrator rights, so opening the process proves nothing here.)
+    const QString output = prefix->run({probe, u"process"_s, u"tovrelin.exe"_s});
+    QVERIFY2(QRegularExpression(u"^D:P?\\(A;;GA;;;SY\\)\\(A;;GA;;;BA\\)\\(A;;0x101001;;;OW\\)$"_s)
+                 .match(findings(output).value(u"dacl"_s))
+                 .hasMatch(),
+             qPrintable(output));
+    click(*app, "btn3");
+    int exit_code = -1;
+    QVERIFY(app->finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+}
+
+void TestWindowsEndToEnd::installer_leaves_nothing_behind_data()
+{
+    QTest::addColumn<QString>("folder"); // where to install, under drive_c; empty: the default
+    QTest::newRow("default folder") << QString();
+    // A folder the user chose that already holds a file of theirs: the uninstaller removes
+    // what it installed and leaves the rest.
+    QTest::newRow("shared folder") << u"Shared"_s;
+}
+
+void TestWindowsEndToEnd::installer_leaves_nothing_behind()
+{
+    QFETCH(QString, folder);
+    WinePrefix fresh;
+    QVERIFY2(fresh.ready, "wineboot made no Wine prefix");
+    const QString program_files = u"Program Files"_s;
+    const QString start_menu = u"ProgramData/Microsoft/Windows/Start Menu"_s;
+    const QString target = folder.isEmpty() ? program_files + u"/Tovrelin"_s : folder;
+    if (!folder.isEmpty()) {
+        QDir().mkpath(fresh.drive_c(folder));
+        QFile theirs(fresh.drive_c(folder + u"/keep.txt"_s));
+        QVERIFY(theirs.open(QIODevice::WriteOnly));
+        theirs.write("theirs\n");
+    }
+    const QString files_before = fresh.listing(program_files);
+    const QString menu_before = fresh.listing(start_menu);
+    const QString target_before = fresh.listing(target);
+
+    QStringList install{build + u"/tovrelin-"_s + version + u"-windows-x64-setup.exe"_s, u"/S"_s};
+    if (!folder.isEmpty()) {
+        install << u"/D=C:\\"_s + folder; // NSIS: last, unquoted
+    }
+    int status = -1;
+    fresh.run(install, &status);
+    QCOMPARE(status, 0);
+    QVERIFY(QFileInfo::exists(fresh.drive_c(target + u"/tovrelin.exe"_s)));
+    QVERIFY(QFileInfo::exists(fresh.drive_c(target + u"/platforms/qwindows.dll"_s)));
+    QVERIFY(QFileInfo::exists(fresh.drive_c(start_menu + u"/Programs/Tovrelin.lnk"_s)));
+    const QString key =
+        u"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
+    const QString entry = fresh.run({u"reg"_s, u"query"_s, key});
+    for (const QString& value :
+         {u"DisplayName\\s+REG_SZ\\s+Tovrelin"_s,
+          u"DisplayVersion\\s+REG_SZ\\s+"_s + QRegularExpression::escape(version),
+          u"Publisher\\s+REG_SZ\\s+\\S"_s, u"DisplayIcon\\s+REG_SZ\\s+.*tovrelin\\.exe,0"_s,
+          u"QuietUninstallString\\s+REG_SZ\\s+.*uninstall\\.exe\" /S"_s}) {
+        QVERIFY2(QRegularExpression(value).match(entry).hasMatch(), qPrintable(entry));
+    }
+
+    // The installed program runs.
+    Launch launch;
+    launch.program = u"wine"_s;
+    const QString installed_in = u"C:\\"_s + QString(target).replace(u'/', u'\\');
+    launch.arguments = {installed_in + u"\\tovrelin.exe"_s};
+    launch.set = fresh.environment();
+    launch.window_wait_ms = 60000;
+    {
+        App installed(launch);
+        QVERIFY(!installed.window.isEmpty());
+        click(installed, "btn3");
+        int exit_code = -1;
+        QVERIFY(installed.finished(&exit_code));
+        QCOMPARE(exit_code, 0);
+    }
+
+    // The uninstaller copies itself away and returns at once: wait for its work to be done.
+    fresh.run({installed_in + u"\\uninstall.exe"_s, u"/S"_s}, &status);
+    QCOMPARE(status, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(fresh.drive_c(target + u"/uninstall.exe"_s)),
+                             60000);
+    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, fresh.environment(), 60000);
+    QCOMPARE(fresh.listing(program_files), files_before);
+    QCOMPARE(fresh.listing(start_menu), menu_before);
+    QCOMPARE(fresh.listing(target), target_before);
+    fresh.run({u"reg"_s, u"query"_s, key}, &status);
+    QVERIFY(status != 0);
+}
+
+QTEST_MAIN(TestWindowsEndToEnd)
+#include "test_windows_end_to_end.moc"
