@@ -24,8 +24,8 @@ namespace tovrelin {
 void protect_process_memory()
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    // SY, BA: full access. OW (the owner) and the interactive user: SYNCHRONIZE,
-    // PROCESS_QUERY_LIMITED_INFORMATION and PROCESS_TERMINATE only.
+    // SY, BA: full access. OW (the owner's rights, which replace the owner's implicit ones):
+    // SYNCHRONIZE, PROCESS_QUERY_LIMITED_INFORMATION and PROCESS_TERMINATE only.
     const wchar_t* const sddl = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x101001;;;OW)";
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
                                                               nullptr)) {
