@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +38,15 @@ bool write_all(int fd, const char* data, std::size_t size)
 #else
         const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        // Someone else set the descriptor non-blocking (it may be shared with a launcher that
+        // did): a full pipe then means "wait", never "broken".
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};
+            if (poll(&writable, 1, -1) < 0 && errno != EINTR) {
+                return false;
+            }
             continue;
         }
 #endif

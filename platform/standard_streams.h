@@ -9,7 +9,8 @@ namespace tovrelin {
 // output". Writes to a reader that has gone away fail with EPIPE instead of killing us.
 void ensure_standard_streams();
 
-// Writes all of data to fd, going on after a signal; false once a write fails.
+// Writes all of data to fd, going on after a signal and waiting while a non-blocking
+// descriptor is full; false once a write fails.
 bool write_all(int fd, const char* data, std::size_t size);
 
 } // namespace tovrelin

@@ -52,21 +52,26 @@ private slots:
 void TestStandardOutputLines::lines_wait_for_a_late_reader_data()
 {
     QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("non_blocking"); // as some launchers leave the pipe
     QTest::addColumn<bool>("all_taken");
 
     // 4,000 lines are 72,000 bytes: more than the pipe holds.
-    QTest::addRow("4,000 presses") << 4000 << true;
-    // 1.8 MB: past the pipe and the queue together, so the last ones are dropped.
-    QTest::addRow("100,000 presses") << 100000 << false;
+    QTest::addRow("4,000 presses") << 4000 << false << true;
+    QTest::addRow("4,000 presses, non-blocking pipe") << 4000 << true << true;
+    // 3.6 MB: past the pipe, the batch being written (up to a full queue) and the queue
+    // together, however the writer's turns fall, so the last ones are dropped.
+    QTest::addRow("200,000 presses") << 200000 << false << false;
+    QTest::addRow("200,000 presses, non-blocking pipe") << 200000 << true << false;
 }
 
 void TestStandardOutputLines::lines_wait_for_a_late_reader()
 {
     QFETCH(int, presses);
+    QFETCH(bool, non_blocking);
     QFETCH(bool, all_taken);
 
     int fds[2];
-    QVERIFY(pipe2(fds, O_CLOEXEC) == 0);
+    QVERIFY(pipe2(fds, O_CLOEXEC | (non_blocking ? O_NONBLOCK : 0)) == 0);
     qsizetype taken = 0;
     {
         StandardOutputLines lines(fds[1]);
