@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <poll.h>
 #include <unistd.h>
 
@@ -60,10 +61,15 @@ struct Window
     QLineEdit* length_edit() const { return length()->findChild<QLineEdit*>(); }
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
 
+    // Ticks first, then unticks: the way there never passes through no box at all.
     void set_boxes(const QString& flags) const
     {
-        for (int k = 1; k <= 4; ++k) {
-            box(k)->setChecked(flags[k - 1] == u'1');
+        for (const bool ticked : {true, false}) {
+            for (int k = 1; k <= 4; ++k) {
+                if ((flags[k - 1] == u'1') == ticked) {
+                    box(k)->setChecked(ticked);
+                }
+            }
         }
     }
     QString boxes() const
@@ -169,6 +175,8 @@ private slots:
     void guard_data();
     void guard();
     void guard_by_keyboard();
+    void last_class_stays_by_every_path_data();
+    void last_class_stays_by_every_path();
     void requests_data();
     void requests();
     void events_that_make_no_request();
@@ -315,6 +323,73 @@ void TestPassWord::guard_by_keyboard()
     w.box(4)->setFocus();
     QTest::keyClick(w.box(4), Qt::Key_Space);
     QCOMPARE(w.boxes(), u"0001"_s);
+}
+
+namespace {
+
+// The ways a box can be switched off other than by the user's mouse or keys.
+enum class BoxPath { AccessibleToggle, Toggle, SetCheckedOff, Click };
+
+} // namespace
+
+void TestPassWord::last_class_stays_by_every_path_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<BoxPath>("path");
+
+    const std::pair<BoxPath, const char*> paths[] = {
+        {BoxPath::AccessibleToggle, "a screen reader's toggle action"},
+        {BoxPath::Toggle, "toggle()"},
+        {BoxPath::SetCheckedOff, "setChecked(false)"},
+        {BoxPath::Click, "click()"},
+    };
+    for (int k = 1; k <= 4; ++k) {
+        for (const auto& [path, name] : paths) {
+            QTest::addRow("box %d alone, %s", k, name) << k << path;
+        }
+    }
+}
+
+// Whoever asks, the one box still ticked stays ticked and nothing else changes.
+void TestPassWord::last_class_stays_by_every_path()
+{
+    QFETCH(int, box);
+    QFETCH(BoxPath, path);
+
+    Window w;
+    w.output()->setText(u"kept"_s);
+    QString alone = u"0000"_s;
+    alone[box - 1] = u'1';
+    w.set_boxes(alone);
+    QCOMPARE(w.boxes(), alone);
+    QCheckBox* last = w.box(box);
+    switch (path) {
+    case BoxPath::AccessibleToggle: {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(last);
+        QVERIFY(accessible && accessible->actionInterface());
+        QVERIFY(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        break;
+    }
+    case BoxPath::Toggle:
+        last->toggle();
+        break;
+    case BoxPath::SetCheckedOff:
+        last->setChecked(false);
+        break;
+    case BoxPath::Click:
+        last->click();
+        break;
+    }
+    QCOMPARE(w.boxes(), alone);
+    QCOMPARE(w.output()->text(), u"kept"_s);
+    QVERIFY(!w.button("btn1")->isEnabled());
+    QCOMPARE(w.source->calls, 0);
+    // Once another box is ticked, this one can be let go again.
+    w.box(box % 4 + 1)->setChecked(true);
+    last->toggle();
+    QVERIFY(!last->isChecked());
 }
 
 void TestPassWord::requests_data()

@@ -153,9 +153,13 @@ void PassWord::build_options_controls()
         auto* box = new QCheckBox(row.text, from_p);
         box->setObjectName(QString::fromLatin1(row.name));
         box->setFont(control_font);
-        connect(box, &QCheckBox::clicked, this, row.guard);
         box->setChecked(row.ticked);
         this->*row.box = box;
+    }
+    // On every change of state, not only a click: a screen reader's toggle action and a
+    // program's setChecked() must not leave all four boxes off either.
+    for (const BoxRow& row : rows) {
+        connect(this->*row.box, &QCheckBox::toggled, this, row.guard);
     }
 
     entry = new TextField(35, from_p);
@@ -325,8 +329,11 @@ void PassWord::quit_random_wd()
 void PassWord::keep_one_class(QCheckBox* box, const QCheckBox* other_a, const QCheckBox* other_b,
                               const QCheckBox* other_c)
 {
-    if (!other_a->isChecked() && !other_b->isChecked() && !other_c->isChecked()) {
-        box->toggle();
+    // Only a box that was just switched off can need it back on; switching it on raises the
+    // guard once more, which then finds it on and stops.
+    if (!box->isChecked() && !other_a->isChecked() && !other_b->isChecked() &&
+        !other_c->isChecked()) {
+        box->setChecked(true);
     }
 }
 
