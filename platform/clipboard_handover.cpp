@@ -88,6 +88,12 @@ void hand_over_clipboard()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_keeper[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, from_keeper[1], STDOUT_FILENO);
+    // Nothing of our caller's goes with it: a script reading our standard error, or any other
+    // pipe we were given, to its end would otherwise wait for the keeper's two minutes.
+    if (isatty(STDERR_FILENO) != 1) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     char* const arguments[] = {const_cast<char*>(keeper.constData()), nullptr};
     pid_t pid = 0;
     const bool started =

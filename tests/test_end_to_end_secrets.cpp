@@ -1,14 +1,27 @@
 // The password on a real X server, as someone else on the desktop would look for it: in the
 // clipboard and the primary selection, in the program's memory and core files, and in the
-// clipboard after the window has closed.
+// clipboard after the window has closed, where another client may forge events or flood it.
 #include "end_to_end.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <csignal>
+#include <xcb/xcb.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace end_to_end;
@@ -26,18 +39,210 @@ QString offered(const QString& selection, const QString& target)
     return tool(u"xclip"_s, {u"-selection"_s, selection, u"-t"_s, target, u"-o"_s});
 }
 
-bool keeper_running()
+// The keepers that are children of this test: a program that ends leaves its keeper to us, the
+// subreaper, so a keeper of anyone else's on the machine is never among them.
+QList<pid_t> our_keepers()
 {
-    int status = -1;
-    tool(u"pgrep"_s, {u"-f"_s, u"tovrelin-clipboard-keeper"_s}, &status);
-    return status == 0;
+    QList<pid_t> found;
+    const QString self = QString::number(getpid());
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // pid (comm) state ppid ...: the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        QFile command(u"/proc/%1/cmdline"_s.arg(entry));
+        if (fields.size() > 1 && fields[1] == self.toLatin1() && command.open(QIODevice::ReadOnly) &&
+            command.readAll().split('\0').value(0).endsWith("/tovrelin-clipboard-keeper")) {
+            found << pid;
+        }
+    }
+    return found;
 }
+
+// The keeper that appeared since `before` was listed, or 0.
+pid_t new_keeper(const QList<pid_t>& before)
+{
+    for (const pid_t pid : our_keepers()) {
+        if (!before.contains(pid)) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+// Reaps it once it has ended.
+bool running(pid_t pid)
+{
+    return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+// What another client on the desktop may send the keeper.
+enum class Forgery { SelectionClear, RootRequestor };
 
 // A password made by keyboard, the output field then holding the focus.
 void password_in_focused_field()
 {
     keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s, u"Tab"_s});
 }
+
+// Generate, copy, cancel, by keyboard from a fresh window; the password copied, or nothing.
+QString copy_and_cancel()
+{
+    set_clipboard(u"held before"_s);
+    keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s} + repeated(u"Tab"_s, 3) +
+         QStringList{u"space"_s});
+    QString password;
+    for (QDeadlineTimer deadline(5000); password.size() != 8 && !deadline.hasExpired();) {
+        QTest::qWait(50);
+        password = clipboard();
+    }
+    keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
+    return password.size() == 8 ? password : QString();
+}
+
+// The keeper run alone, offering `text` for `seconds`, once it owns the clipboard.
+class Keeper
+{
+public:
+    Keeper(const QByteArray& text, int seconds)
+    {
+        process.start(QString::fromUtf8(TOVRELIN_KEEPER), {QString::number(seconds)});
+        process.write(text);
+        process.closeWriteChannel();
+        owns = process.waitForReadyRead(5000);
+    }
+    ~Keeper()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    QProcess process;
+    bool owns = false;
+};
+
+// A client of the test's own on the X server: anyone on the desktop can do what it does.
+class XClient
+{
+public:
+    XClient() : connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(connection) != 0) {
+            return;
+        }
+        screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        clipboard = atom("CLIPBOARD");
+        xcb_flush(connection);
+    }
+    ~XClient() { xcb_disconnect(connection); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool connected() const { return screen != nullptr; }
+
+    xcb_atom_t atom(const char* name) const
+    {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(
+                connection,
+                xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name),
+                nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    xcb_window_t clipboard_owner() const
+    {
+        const Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, clipboard), nullptr));
+        return reply ? reply->owner : xcb_window_t{XCB_NONE};
+    }
+
+    void convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) const
+    {
+        xcb_convert_selection(connection, requestor, clipboard, target, property,
+                              XCB_CURRENT_TIME);
+    }
+
+    // The property of the next SelectionNotify for our window; nothing if none comes in time.
+    std::optional<xcb_atom_t> notified(int timeout_ms) const
+    {
+        xcb_flush(connection);
+        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+        for (QDeadlineTimer deadline(timeout_ms); !deadline.hasExpired();) {
+            const Reply<xcb_generic_event_t> event(xcb_poll_for_event(connection));
+            if (!event) {
+                poll(&readable, 1, static_cast<int>(deadline.remainingTime()));
+                continue;
+            }
+            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
+                return reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // What a window's property holds, and its type; deleted from the window as it is read.
+    std::pair<QByteArray, xcb_atom_t> take_property(xcb_window_t from, xcb_atom_t property) const
+    {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 1, from, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             1 << 24),
+            nullptr));
+        if (!reply) {
+            return {};
+        }
+        return {QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get())),
+                reply->type};
+    }
+
+    // What a clipboard request for `target` brings, with its type; nothing if refused.
+    std::optional<std::pair<QByteArray, xcb_atom_t>> request(xcb_atom_t target) const
+    {
+        const xcb_atom_t into = atom("TOVRELIN_TEST_PASTE");
+        convert(window, target, into);
+        const std::optional<xcb_atom_t> property = notified(5000);
+        if (!property || *property == XCB_ATOM_NONE) {
+            return std::nullopt;
+        }
+        return take_property(window, *property);
+    }
+
+    // Events for our window that have come so far: how many answers carried a property.
+    int answers_with_data() const
+    {
+        int count = 0;
+        while (const Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property !=
+                    XCB_ATOM_NONE) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    xcb_connection_t* connection;
+    const xcb_screen_t* screen = nullptr;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t clipboard = XCB_ATOM_NONE;
+
+private:
+    struct Free
+    {
+        void operator()(void* reply) const { std::free(reply); }
+    };
+    template <typename T> using Reply = std::unique_ptr<T, Free>;
+};
 
 } // namespace
 
@@ -47,17 +252,35 @@ class TestEndToEndSecrets : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void every_way_out_of_the_field_is_marked_data();
     void every_way_out_of_the_field_is_marked();
     void memory_is_closed_to_other_processes();
     void copied_password_outlives_the_window();
+    void callers_pipes_close_with_the_window();
     void keeper_lets_go_when_its_time_is_up();
+    void keeper_keeps_its_time_under_a_flood();
+    void keeper_ignores_forged_events_data();
+    void keeper_ignores_forged_events();
+    void keeper_offers_what_the_window_offered_data();
+    void keeper_offers_what_the_window_offered();
 };
 
 void TestEndToEndSecrets::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         QFAIL("These tests need an X server with a window manager: run scripts/test.");
+    }
+    // Keepers outlive the programs that start them; as the subreaper, this test adopts them.
+    QVERIFY(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+}
+
+// A keeper left by a test that failed half-way; only ours, by PID.
+void TestEndToEndSecrets::cleanupTestCase()
+{
+    for (const pid_t pid : our_keepers()) {
+        ::kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
     }
 }
 
@@ -135,14 +358,11 @@ void TestEndToEndSecrets::memory_is_closed_to_other_processes()
 // once the program has ended, until another program takes the clipboard.
 void TestEndToEndSecrets::copied_password_outlives_the_window()
 {
+    const QList<pid_t> before = our_keepers();
     App app;
     QVERIFY(!app.window.isEmpty());
-    set_clipboard(u"held before"_s);
-    keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s} + repeated(u"Tab"_s, 3) +
-         QStringList{u"space"_s});
-    QString password;
-    QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()).size() == 8, 5000);
-    keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
+    const QString password = copy_and_cancel();
+    QVERIFY(!password.isEmpty());
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -150,26 +370,163 @@ void TestEndToEndSecrets::copied_password_outlives_the_window()
     QCOMPARE(clipboard(), password);
     QVERIFY(targets(u"clipboard"_s).contains(u"x-kde-passwordManagerHint"_s));
     QCOMPARE(offered(u"clipboard"_s, u"x-kde-passwordManagerHint"_s), u"secret"_s);
-    QVERIFY(keeper_running());
+    const pid_t keeper = new_keeper(before);
+    QVERIFY(running(keeper));
     set_clipboard(u"someone else's"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!keeper_running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), 5000);
     QCOMPARE(clipboard(), u"someone else's"_s);
+}
+
+// A caller that reads the program's standard output and error to their end, as $(...) or a
+// launcher does, has both as soon as the window has closed: the keeper holds neither, nor any
+// other descriptor it was given.
+void TestEndToEndSecrets::callers_pipes_close_with_the_window()
+{
+    const QList<pid_t> before = our_keepers();
+    Launch launch;
+    launch.shell = u"\"$0\" \"$@\" 2>&1 3>&1 | cat"_s;
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    const QString password = copy_and_cancel();
+    QVERIFY(!password.isEmpty());
+    int exit_code = -1;
+    QVERIFY2(app.finished(&exit_code), "the pipe stayed open after the window had closed");
+    QCOMPARE(exit_code, 0);
+    // Not because no keeper ran: it still offers the password.
+    const pid_t keeper = new_keeper(before);
+    QVERIFY(running(keeper));
+    QCOMPARE(clipboard(), password);
+    set_clipboard(u"someone else's"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), 5000);
 }
 
 // Left alone, the keeper ends when its time is up, and the clipboard is then empty.
 void TestEndToEndSecrets::keeper_lets_go_when_its_time_is_up()
 {
-    QProcess keeper;
-    keeper.start(QString::fromUtf8(TOVRELIN_KEEPER), {u"1"_s});
-    QVERIFY(keeper.waitForStarted());
-    keeper.write("kept for a second");
-    keeper.closeWriteChannel();
-    QVERIFY(keeper.waitForReadyRead(5000)); // it owns the clipboard
+    Keeper keeper("kept for a second", 1);
+    QVERIFY(keeper.owns);
     QCOMPARE(clipboard(), u"kept for a second"_s);
     QCOMPARE(offered(u"clipboard"_s, u"x-kde-passwordManagerHint"_s), u"secret"_s);
-    QVERIFY(keeper.waitForFinished(5000));
-    QCOMPARE(keeper.exitCode(), 0);
+    QVERIFY(keeper.process.waitForFinished(5000));
+    QCOMPARE(keeper.process.exitCode(), 0);
     QCOMPARE(clipboard(), QString());
+}
+
+// Another client asks for the text without pause: the keeper still ends when its time is up,
+// and answers no more than its bound of requests a second (30, with as many at once).
+void TestEndToEndSecrets::keeper_keeps_its_time_under_a_flood()
+{
+    constexpr int seconds = 2;
+    constexpr int flood_ms = 15000;
+    Keeper keeper("flooded", seconds);
+    QVERIFY(keeper.owns);
+    XClient flood;
+    QVERIFY(flood.connected());
+    const xcb_atom_t utf8 = flood.atom("UTF8_STRING");
+    const xcb_atom_t into = flood.atom("TOVRELIN_TEST_FLOOD");
+    QElapsedTimer clock;
+    clock.start();
+    int answered = 0;
+    while (clock.elapsed() < flood_ms && !keeper.process.waitForFinished(0)) {
+        for (int i = 0; i < 50; ++i) {
+            flood.convert(flood.window, utf8, into);
+        }
+        xcb_flush(flood.connection);
+        answered += flood.answers_with_data();
+    }
+    const qint64 flooded_ms = clock.elapsed();
+    QVERIFY2(keeper.process.state() == QProcess::NotRunning,
+             "the keeper outlived its time under the flood");
+    QCOMPARE(keeper.process.exitCode(), 0);
+    answered += flood.answers_with_data();
+    QVERIFY(answered > 0);
+    QVERIFY2(answered <= 30 + 30 * (flooded_ms / 1000 + 1),
+             qPrintable(u"%1 answers in %2 ms"_s.arg(answered).arg(flooded_ms)));
+}
+
+void TestEndToEndSecrets::keeper_ignores_forged_events_data()
+{
+    QTest::addColumn<Forgery>("forgery");
+
+    QTest::addRow("a SelectionClear sent by a client") << Forgery::SelectionClear;
+    QTest::addRow("a request naming the root window") << Forgery::RootRequestor;
+}
+
+// What any client can send: a SelectionClear of its own making, or a request that would leave
+// the text on the root window for good. The keeper goes on as if it had not come.
+void TestEndToEndSecrets::keeper_ignores_forged_events()
+{
+    QFETCH(Forgery, forgery);
+
+    Keeper keeper("kept against forgeries", 30);
+    QVERIFY(keeper.owns);
+    XClient forger;
+    QVERIFY(forger.connected());
+    const xcb_window_t owner = forger.clipboard_owner();
+    QVERIFY(owner != XCB_NONE);
+    const xcb_atom_t utf8 = forger.atom("UTF8_STRING");
+    const xcb_atom_t on_root = forger.atom("TOVRELIN_TEST_ON_ROOT");
+    switch (forgery) {
+    case Forgery::SelectionClear: {
+        xcb_selection_clear_event_t clear{};
+        clear.response_type = XCB_SELECTION_CLEAR;
+        clear.time = XCB_CURRENT_TIME;
+        clear.owner = owner;
+        clear.selection = forger.clipboard;
+        xcb_send_event(forger.connection, 0, owner, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&clear));
+        break;
+    }
+    case Forgery::RootRequestor:
+        forger.convert(forger.screen->root, utf8, on_root);
+        break;
+    }
+    // Answered after the forgery, in order: by then the keeper has dealt with it.
+    const auto answer = forger.request(utf8);
+    QVERIFY2(answer, "the keeper no longer offers the clipboard");
+    QCOMPARE(answer->first, QByteArray("kept against forgeries"));
+    QCOMPARE(forger.clipboard_owner(), owner);
+    QCOMPARE(forger.take_property(forger.screen->root, on_root).first, QByteArray());
+    QCOMPARE(keeper.process.state(), QProcess::Running);
+}
+
+void TestEndToEndSecrets::keeper_offers_what_the_window_offered_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("has_string"); // every character in ISO 8859-1
+
+    QTest::addRow("ASCII") << u"Ab3$x!y~"_s << true;
+    QTest::addRow("ISO 8859-1 beyond ASCII") << u"Größe¿ÿ"_s << true;
+    QTest::addRow("CJK") << u"密码Ab3"_s << false;
+}
+
+// STRING as ISO 8859-1 where the text has it, TEXT always, UTF-8 as before.
+void TestEndToEndSecrets::keeper_offers_what_the_window_offered()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, has_string);
+
+    Keeper keeper(text.toUtf8(), 30);
+    QVERIFY(keeper.owns);
+    XClient paster;
+    QVERIFY(paster.connected());
+    const xcb_atom_t string = XCB_ATOM_STRING;
+    const xcb_atom_t utf8 = paster.atom("UTF8_STRING");
+
+    const auto as_utf8 = paster.request(utf8);
+    QVERIFY(as_utf8);
+    QCOMPARE(*as_utf8, std::make_pair(text.toUtf8(), utf8));
+    QCOMPARE(targets(u"clipboard"_s).contains(u"STRING"_s), has_string);
+    QVERIFY(targets(u"clipboard"_s).contains(u"TEXT"_s));
+    const auto as_string = paster.request(string);
+    QCOMPARE(as_string.has_value(), has_string);
+    if (has_string) {
+        QCOMPARE(*as_string, std::make_pair(text.toLatin1(), string));
+    }
+    const auto as_text = paster.request(paster.atom("TEXT"));
+    QVERIFY(as_text);
+    QCOMPARE(*as_text, has_string ? std::make_pair(text.toLatin1(), string)
+                                  : std::make_pair(text.toUtf8(), utf8));
 }
 
 QTEST_MAIN(TestEndToEndSecrets)
