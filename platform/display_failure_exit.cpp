@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +15,9 @@ using namespace Qt::StringLiterals;
 namespace tovrelin {
 
 namespace {
+
+// A display that answers at all does so in well under a second, even under a sanitizer.
+constexpr std::chrono::seconds answer_time{5};
 
 struct HeldMessage
 {
@@ -78,6 +82,13 @@ QString cause(const QString& fatal)
     return fatal.section(u'\n', 0, 0);
 }
 
+// Qt's runtime folder is made for features the program does not use; its absence (su, sudo,
+// some remote logins) is no news to the user.
+bool needless(const QString& text)
+{
+    return text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"_s);
+}
+
 void hold_or_exit(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
@@ -89,14 +100,49 @@ void hold_or_exit(QtMsgType type, const QMessageLogContext& context, const QStri
                                context.category ? context.category : "", context.line, text});
 }
 
+// The display Qt is about to wait for, as the user named it.
+std::string silent_display_report()
+{
+    const bool wayland = qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(u"wayland"_s);
+    const QString display =
+        wayland ? u"the Wayland display "_s +
+                      quoted_or_unset(qEnvironmentVariable("WAYLAND_DISPLAY"), "WAYLAND_DISPLAY")
+                : u"the X display "_s +
+                      quoted_or_unset(qEnvironmentVariable("DISPLAY"), "DISPLAY");
+    return (u"tovrelin: "_s + display + u" does not answer\n"_s).toLocal8Bit().toStdString();
+}
+
 } // namespace
 
-DisplayFailureExit::DisplayFailureExit() : previous(qInstallMessageHandler(hold_or_exit)) {}
+DisplayFailureExit::DisplayFailureExit()
+    : previous(qInstallMessageHandler(hold_or_exit)), silence_report(silent_display_report())
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    watchdog = std::thread([this] {
+        std::unique_lock lock(mutex);
+        if (!constructed.wait_for(lock, answer_time, [this] { return done; })) {
+            std::fputs(silence_report.c_str(), stderr);
+            std::_Exit(1);
+        }
+    });
+#endif
+}
 
 DisplayFailureExit::~DisplayFailureExit()
 {
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    constructed.notify_one();
+    if (watchdog.joinable()) {
+        watchdog.join();
+    }
     qInstallMessageHandler(previous);
     for (const HeldMessage& message : held_messages()) {
+        if (needless(message.text)) {
+            continue;
+        }
         const QMessageLogContext context(message.file.c_str(), message.line,
                                          message.function.c_str(), message.category.c_str());
         qt_message_output(message.type, context, message.text);

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Prints the accessible tree of the running application named on the command line, as a
-screen reader reads it over AT-SPI: one line per object, role | name | description | value."""
+screen reader reads it over AT-SPI: one line per object, role | name | description | value
+(a check box's value is 1 when it is ticked). With --toggle-ticked, first switches off every
+ticked check box in turn through its toggle action, as an assistive tool would."""
 
 import sys
 import time
@@ -10,14 +12,26 @@ import pyatspi
 
 def walk(node, lines):
     value = ""
-    try:
-        value = str(int(node.queryValue().currentValue))
-    except NotImplementedError:
-        pass
+    if node.getRoleName() == "check box":
+        value = "1" if node.getState().contains(pyatspi.STATE_CHECKED) else "0"
+    else:
+        try:
+            value = str(int(node.queryValue().currentValue))
+        except NotImplementedError:
+            pass
     lines.append("%s|%s|%s|%s" % (node.getRoleName(), node.name, node.description, value))
     for child in node:
         if child is not None:
             walk(child, lines)
+
+
+def toggle_ticked(application):
+    boxes = pyatspi.findAllDescendants(application, lambda n: n.getRoleName() == "check box")
+    for box in boxes:
+        if box.getState().contains(pyatspi.STATE_CHECKED):
+            action = box.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            action.doAction(names.index("Toggle"))
 
 
 def main():
@@ -26,6 +40,8 @@ def main():
     while time.monotonic() < deadline:
         for application in pyatspi.Registry.getDesktop(0):
             if application is not None and application.name == wanted:
+                if "--toggle-ticked" in sys.argv[2:]:
+                    toggle_ticked(application)
                 lines = []
                 walk(application, lines)
                 print("\n".join(lines))

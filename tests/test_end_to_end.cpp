@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +102,40 @@ public:
     QProcess compositor;
 };
 
+// An X display on loopback whose server takes connections and never says a word, for as
+// long as the object lives.
+class SilentDisplay
+{
+public:
+    SilentDisplay()
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int n = 50; n < 100 && socket >= 0 && display.isEmpty(); ++n) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(6000 + n));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                listen(socket, 8) == 0) {
+                display = u"127.0.0.1:%1"_s.arg(n);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (socket >= 0) {
+            close(socket);
+        }
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    QString display;
+
+private:
+    int socket = -1;
+};
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -122,11 +159,13 @@ private slots:
     void start_up_failure_names_its_cause();
     void missing_chinese_font_is_reported_data();
     void missing_chinese_font_is_reported();
+    void no_runtime_folder_is_no_news();
     void no_display_data();
     void no_display();
     void no_session_bus_leaves_nothing_behind();
     void a_session_bus_is_used_when_there_is_one();
     void screen_reader_reads_every_input();
+    void screen_reader_cannot_switch_off_every_class();
     void wayland_session_data();
     void wayland_session();
     void screenshot_at_every_scale_data();
@@ -374,11 +413,14 @@ void TestEndToEnd::no_display_data()
     QTest::addColumn<QStringList>("unset");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("silent"); // a server that takes the connection and never answers
 
-    QTest::addRow("DISPLAY not set")
-        << QStringList{u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s} << QString() << u"DISPLAY is not set"_s;
+    QTest::addRow("DISPLAY not set") << QStringList{u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s}
+                                     << QString() << u"DISPLAY is not set"_s << false;
     QTest::addRow("no server there")
-        << QStringList{u"WAYLAND_DISPLAY"_s} << u":987"_s << u"\":987\""_s;
+        << QStringList{u"WAYLAND_DISPLAY"_s} << u":987"_s << u"\":987\""_s << false;
+    QTest::addRow("a server that never answers")
+        << QStringList{u"WAYLAND_DISPLAY"_s} << QString() << QString() << true;
 }
 
 // One line that names the display, exit status 1, no abort, no core file, nothing written.
@@ -387,7 +429,14 @@ void TestEndToEnd::no_display()
     QFETCH(QStringList, unset);
     QFETCH(QString, display);
     QFETCH(QString, named);
+    QFETCH(bool, silent);
 
+    SilentDisplay never_answers;
+    if (silent) {
+        QVERIFY(!never_answers.display.isEmpty());
+        display = never_answers.display;
+        named = u'"' + display + u'"';
+    }
     Launch launch;
     launch.shell = u"ulimit -c unlimited; exec \"$0\""_s;
     launch.unset = unset;
@@ -484,6 +533,24 @@ void TestEndToEnd::missing_chinese_font_is_reported()
     }
 }
 
+// Started through su or sudo there is no XDG_RUNTIME_DIR. Nothing here needs one, so nothing is
+// said of it; Qt's other messages still come (its xcb plugin's, asked for here).
+void TestEndToEnd::no_runtime_folder_is_no_news()
+{
+    Launch launch;
+    launch.unset = QStringList{u"XDG_RUNTIME_DIR"_s};
+    launch.set.insert(u"QT_LOGGING_RULES"_s, u"qt.qpa.xcb.debug=true"_s);
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    keys({u"alt+F4"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    const QString errors = QString::fromLocal8Bit(app.process.readAllStandardError());
+    QVERIFY2(!errors.contains(u"XDG_RUNTIME_DIR"_s), qPrintable(errors));
+    QVERIFY2(errors.contains(u"qt.qpa.xcb: Has MIT-SHM"_s), qPrintable(errors));
+}
+
 // Without a session bus, libdbus would launch one: a dbus-launch and a dbus-daemon left running,
 // registered on the display's root window, and files under HOME. A display of its own, so that
 // no bus from an earlier run is found there and reused.
@@ -498,7 +565,7 @@ void TestEndToEnd::no_session_bus_leaves_nothing_behind()
     }
     QVERIFY(!display.isEmpty());
     QProcess server;
-    server.start(u"Xvfb"_s, {display, u"-nolisten"_s, u"tcp"_s});
+    server.start(u"Xvfb"_s, {display, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(u"/tmp/.X11-unix/X"_s + display.mid(1)), 10000);
     const auto bus_on_display = [&display] {
         return tool(u"xprop"_s, {u"-display"_s, display, u"-root"_s, u"_DBUS_SESSION_BUS_PID"_s});
@@ -546,41 +613,79 @@ void TestEndToEnd::a_session_bus_is_used_when_there_is_one()
     QVERIFY(connected);
 }
 
-// What a screen reader reads over AT-SPI: every input by its own words, the length as a number.
-void TestEndToEnd::screen_reader_reads_every_input()
+namespace {
+
+// The program's accessible tree as a screen reader reads it over AT-SPI (atspi_tree.py, with
+// these arguments), on a bus of its own with accessibility switched on as a desktop does when
+// a screen reader runs; empty if it could not be read.
+QStringList read_over_atspi(const QStringList& arguments = {})
 {
     PrivateBus bus;
-    QVERIFY(!bus.address.isEmpty());
-    // As a desktop does when a screen reader runs: accessibility switched on for the session.
+    if (bus.address.isEmpty()) {
+        return {};
+    }
     bus.send(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s,
              {u"string:org.a11y.Status"_s, u"string:IsEnabled"_s, u"variant:boolean:true"_s});
     Launch launch;
     launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
     App app(launch);
-    QVERIFY(!app.window.isEmpty());
-
+    if (app.window.isEmpty()) {
+        return {};
+    }
     QProcess reader;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
     reader.setProcessEnvironment(environment);
-    reader.start(u"/usr/bin/python3"_s, {QFINDTESTDATA("atspi_tree.py"), u"tovrelin"_s});
-    QVERIFY(reader.waitForFinished(30000));
-    const QStringList tree = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n');
-    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
-    const auto read_as = [&tree](const QString& role, const QString& name) {
-        for (const QString& line : tree) {
-            if (line.startsWith(role + u'|' + name + u'|')) {
-                return line;
-            }
+    reader.start(u"/usr/bin/python3"_s,
+                 QStringList{QFINDTESTDATA("atspi_tree.py"), u"tovrelin"_s} + arguments);
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        qWarning("atspi_tree.py: %s", reader.readAllStandardError().constData());
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The line of the object with this role and name, or nothing.
+QString read_as(const QStringList& tree, const QString& role, const QString& name)
+{
+    for (const QString& line : tree) {
+        if (line.startsWith(role + u'|' + name + u'|')) {
+            return line;
         }
-        return QString();
-    };
-    QVERIFY2(!read_as(u"text"_s, u"特殊字符"_s).isEmpty(), qPrintable(tree.join(u'\n')));
-    QVERIFY2(read_as(u"spin button"_s, u"密码长度"_s).endsWith(u"|8"_s),
+    }
+    return QString();
+}
+
+} // namespace
+
+// What a screen reader reads over AT-SPI: every input by its own words, the length as a number.
+void TestEndToEnd::screen_reader_reads_every_input()
+{
+    const QStringList tree = read_over_atspi();
+    QVERIFY(!tree.isEmpty());
+    QVERIFY2(!read_as(tree, u"text"_s, u"特殊字符"_s).isEmpty(), qPrintable(tree.join(u'\n')));
+    QVERIFY2(read_as(tree, u"spin button"_s, u"密码长度"_s).endsWith(u"|8"_s),
              qPrintable(tree.join(u'\n')));
-    QVERIFY2(!read_as(u"text"_s, u"生成的密码"_s).isEmpty(), qPrintable(tree.join(u'\n')));
-    QVERIFY2(read_as(u"push button"_s, u"确 定"_s).section(u'|', 2, 2).size() > 0,
+    QVERIFY2(!read_as(tree, u"text"_s, u"生成的密码"_s).isEmpty(), qPrintable(tree.join(u'\n')));
+    QVERIFY2(read_as(tree, u"push button"_s, u"确 定"_s).section(u'|', 2, 2).size() > 0,
              qPrintable(tree.join(u'\n')));
+}
+
+// An assistive tool switches off every ticked class box through its toggle action: the last
+// one, digits, stays ticked.
+void TestEndToEnd::screen_reader_cannot_switch_off_every_class()
+{
+    const QStringList tree = read_over_atspi({u"--toggle-ticked"_s});
+    QVERIFY(!tree.isEmpty());
+    const QStringList boxes = tree.filter(QRegularExpression(u"^check box\\|"_s));
+    QCOMPARE(boxes.size(), 4);
+    QStringList ticked;
+    for (const QString& box : boxes) {
+        if (box.endsWith(u"|1"_s)) {
+            ticked << box.section(u'|', 1, 1);
+        }
+    }
+    QCOMPARE(ticked, QStringList{u"数字（1，2，3，...）"_s});
 }
 
 void TestEndToEnd::wayland_session_data()
