@@ -1,3 +1,4 @@
+#include "generator/system_random_source.h"
 #include "platform/clipboard_handover.h"
 #include "platform/display_failure_exit.h"
 #include "platform/large_blocks.h"
@@ -6,11 +7,12 @@
 #include "platform/standard_streams.h"
 #include "platform/wayland_session.h"
 #include "window/chinese_fonts.h"
-#include "window/pass_word.h"
+#include "window/password_window.h"
+#include "window/theme.h"
 
 #include <QApplication>
-#include <QWidget>
 
+#include <memory>
 #include <optional>
 
 int main(int argc, char* argv[])
@@ -28,8 +30,10 @@ int main(int argc, char* argv[])
     // Ties the window to its desktop entry and icon (the Wayland app id, the X11 hint).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tovrelin.Tovrelin"));
 
-    tovrelin::PassWord pass_word;
-    pass_word.window()->show();
+    tovrelin::apply_theme();
+    // Deleted when it closes, and the application quits.
+    auto* window = new tovrelin::PasswordWindow(std::make_unique<tovrelin::SystemRandomSource>());
+    window->show();
     const int status = app.exec();
     tovrelin::hand_over_clipboard();
     return status;

@@ -1,5 +1,7 @@
 #include "platform/large_blocks.h"
-#include "window/pass_word.h"
+#include "generator/system_random_source.h"
+#include "window/password_window.h"
+#include "window/theme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,19 +45,18 @@ double peak_resident_mib()
 
 // The window shown, with a length typed into its length control; null if it could not be
 // shown (the benchmark is then marked as failed).
-QWidget* shown_with_length(tovrelin::PassWord& pass_word, benchmark::State& state,
+QWidget* shown_with_length(tovrelin::PasswordWindow& window, benchmark::State& state,
                            const QString& length)
 {
-    QWidget* window = pass_word.window();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window)) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("the window was not shown");
         return nullptr;
     }
-    window->findChild<QAbstractSpinBox*>(QStringLiteral("sp"))
+    window.findChild<QAbstractSpinBox*>(QStringLiteral("sp"))
         ->findChild<QLineEdit*>()
         ->setText(length);
-    return window;
+    return &window;
 }
 
 } // namespace
@@ -64,9 +65,9 @@ QWidget* shown_with_length(tovrelin::PassWord& pass_word, benchmark::State& stat
 static void build_and_show_window(benchmark::State& state)
 {
     for (auto _ : state) {
-        tovrelin::PassWord pass_word;
-        pass_word.window()->show();
-        benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(pass_word.window()));
+        tovrelin::PasswordWindow window(std::make_unique<tovrelin::SystemRandomSource>());
+        window.show();
+        benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(&window));
     }
 }
 BENCHMARK(build_and_show_window)->Unit(benchmark::kMillisecond);
@@ -75,8 +76,8 @@ BENCHMARK(build_and_show_window)->Unit(benchmark::kMillisecond);
 // so resident memory hardly moves (counter rss_growth_mib).
 static void six_hundred_requests_of_length_1000(benchmark::State& state)
 {
-    tovrelin::PassWord pass_word;
-    QWidget* window = shown_with_length(pass_word, state, QStringLiteral("1000"));
+    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    QWidget* window = shown_with_length(shown, state, QStringLiteral("1000"));
     if (window == nullptr) {
         return;
     }
@@ -98,8 +99,8 @@ BENCHMARK(six_hundred_requests_of_length_1000)->Unit(benchmark::kMillisecond)->I
 // read its peak memory (counter peak_rss_mib).
 static void password_shown_from_return(benchmark::State& state)
 {
-    tovrelin::PassWord pass_word;
-    QWidget* window = shown_with_length(pass_word, state, QString::number(state.range(0)));
+    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    QWidget* window = shown_with_length(shown, state, QString::number(state.range(0)));
     if (window == nullptr) {
         return;
     }
@@ -127,8 +128,8 @@ BENCHMARK(password_shown_from_return)
 // text, until painted (counter request_ms).
 static void paste_10_mb_then_request(benchmark::State& state)
 {
-    tovrelin::PassWord pass_word;
-    QWidget* window = shown_with_length(pass_word, state, QStringLiteral("8"));
+    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    QWidget* window = shown_with_length(shown, state, QStringLiteral("8"));
     if (window == nullptr) {
         return;
     }
@@ -164,6 +165,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    tovrelin::apply_theme();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

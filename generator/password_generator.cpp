@@ -240,8 +240,7 @@ PasswordGenerator::PasswordGenerator(RandomSource& random) : random(random) {}
 
 GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
 {
-    const Classes classes{options.chVarUp != 0, options.chVarLo != 0, options.chVarUn != 0,
-                          options.chVarSp != 0};
+    const Classes classes{options.uppercase, options.lowercase, options.digits, options.special};
     if (!classes.up && !classes.lo && !classes.un) {
         if (classes.sp) {
             return {ResultKind::Refusal, std::u32string(refusal_text)};

@@ -11,10 +11,10 @@ namespace tovrelin {
 // One request, as the window holds it at that moment; nothing trimmed or converted.
 struct GenerationOptions
 {
-    int chVarUp = 0;
-    int chVarLo = 0;
-    int chVarUn = 0;
-    int chVarSp = 0;
+    bool uppercase = false;
+    bool lowercase = false;
+    bool digits = false;
+    bool special = false;
     std::u32string special_text;
     std::u32string length_text;
 };

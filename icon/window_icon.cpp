@@ -1,6 +1,6 @@
 #include "window_icon.h"
 
-#include "icon.h"
+#include "icon_text.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -59,9 +59,8 @@ QImage decode_ico(const QByteArray& ico)
 
 QIcon window_icon()
 {
-    const Icon icon;
-    const QImage picture = decode_ico(QByteArray::fromBase64(
-        QByteArray::fromRawData(icon.img.data(), static_cast<qsizetype>(icon.img.size()))));
+    const QImage picture = decode_ico(QByteArray::fromBase64(QByteArray::fromRawData(
+        icon_ico_base64.data(), static_cast<qsizetype>(icon_ico_base64.size()))));
     if (picture.isNull()) {
         return {};
     }

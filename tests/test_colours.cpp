@@ -2,7 +2,9 @@
 // application palette (what a dark desktop theme hands Qt): the window keeps its own light
 // colours, so that its red and blue texts stay readable. WCAG's contrast ratio: 4.5 : 1 for
 // body texts, 3 : 1 for the coloured button and length texts and for disabled texts.
-#include "window/pass_word.h"
+#include "generator/system_random_source.h"
+#include "window/password_window.h"
+#include "window/theme.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -121,8 +123,9 @@ void TestColours::every_text_is_readable()
     QFETCH(double, at_least);
 
     QApplication::setPalette(dark ? dark_palette() : QPalette());
-    tovrelin::PassWord pass_word;
-    QWidget* window = pass_word.window();
+    tovrelin::apply_theme();
+    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    QWidget* window = &shown;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto* widget = window->findChild<QWidget*>(name);

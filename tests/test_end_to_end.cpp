@@ -1,6 +1,6 @@
 // Drives the built program on a real X server as a person would: keyboard through xdotool,
 // results through the clipboard (xclip) and the window's properties (xprop, xwininfo).
-#include "window/pass_word.h"
+#include "window/window_placement.h"
 
 #include "end_to_end.h"
 #include "test_texts.h"
@@ -203,8 +203,8 @@ void TestEndToEnd::window_as_the_window_system_sees_it()
     const auto root_number = [&root](const QString& label) {
         return QRegularExpression(label + u":\\s+(\\d+)"_s).match(root).captured(1).toInt();
     };
-    const QPoint expected = tovrelin::PassWord::window_position(root_number(u"Width"_s),
-                                                                root_number(u"Height"_s), 300, 329);
+    const QPoint expected = tovrelin::window_position(
+        QSize(root_number(u"Width"_s), root_number(u"Height"_s)), QSize(300, 329));
     // The corner is that of the frame that the window manager puts around the window.
     const QPoint frame(number(u"Absolute upper-left X"_s) - number(u"Relative upper-left X"_s),
                        number(u"Absolute upper-left Y"_s) - number(u"Relative upper-left Y"_s));

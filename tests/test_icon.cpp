@@ -1,4 +1,4 @@
-#include "icon/icon.h"
+#include "icon/icon_text.h"
 #include "icon/window_icon.h"
 
 #include <QByteArray>
@@ -8,15 +8,15 @@
 #include <QTest>
 #include <QtEndian>
 
-using tovrelin::Icon;
+using tovrelin::icon_ico_base64;
 
 namespace {
 
 QByteArray decoded_icon()
 {
-    const Icon icon;
-    return QByteArray::fromBase64(QByteArray(icon.img.data(), qsizetype(icon.img.size())),
-                                  QByteArray::AbortOnBase64DecodingErrors);
+    return QByteArray::fromBase64(
+        QByteArray(icon_ico_base64.data(), qsizetype(icon_ico_base64.size())),
+        QByteArray::AbortOnBase64DecodingErrors);
 }
 
 } // namespace
@@ -38,11 +38,10 @@ private slots:
 
 void TestIcon::text_is_one_line_of_standard_base64()
 {
-    const Icon icon;
-    QCOMPARE(icon.img.size(), std::size_t{22612});
-    const auto padding = icon.img.find('=');
-    QCOMPARE(padding, icon.img.size() - 1);
-    for (const char c : icon.img.substr(0, padding)) {
+    QCOMPARE(icon_ico_base64.size(), std::size_t{22612});
+    const auto padding = icon_ico_base64.find('=');
+    QCOMPARE(padding, icon_ico_base64.size() - 1);
+    for (const char c : icon_ico_base64.substr(0, padding)) {
         const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                               (c >= '0' && c <= '9') || c == '+' || c == '/';
         QVERIFY2(alphabet, QByteArray(1, c).constData());

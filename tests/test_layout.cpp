@@ -1,7 +1,9 @@
 // The window's layout under one scale, font resolution and set of fonts, given by the
 // environment: CTest runs this once per setting (tests/CMakeLists.txt). TOVRELIN_ROOMY=0 marks a
 // setting where the window cannot hold everything: there controls may be cut, never covered.
-#include "window/pass_word.h"
+#include "generator/system_random_source.h"
+#include "window/password_window.h"
+#include "window/theme.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -54,21 +56,21 @@ private:
         return top->findChild<QWidget*>(QString::fromLatin1(name));
     }
 
-    std::unique_ptr<tovrelin::PassWord> pass_word;
-    QWidget* top = nullptr;
+    std::unique_ptr<tovrelin::PasswordWindow> top;
 };
 
 void TestLayout::init()
 {
-    pass_word = std::make_unique<tovrelin::PassWord>();
-    top = pass_word->window();
+    tovrelin::apply_theme();
+    top = std::make_unique<tovrelin::PasswordWindow>(
+        std::make_unique<tovrelin::SystemRandomSource>());
     top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QVERIFY(QTest::qWaitForWindowExposed(top.get()));
 }
 
 void TestLayout::cleanup()
 {
-    pass_word.reset();
+    top.reset();
 }
 
 void TestLayout::no_control_covers_another()
@@ -162,7 +164,7 @@ void TestLayout::the_layout_holds_its_groups_as_items()
     }
     QCOMPARE(layout->itemAt(3), nullptr);
 
-    auto* extra = new QWidget(top);
+    auto* extra = new QWidget(top.get());
     layout->addWidget(extra);
     QCOMPARE(layout->count(), 4);
     QCOMPARE(layout->indexOf(extra), 3);

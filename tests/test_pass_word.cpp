@@ -1,4 +1,6 @@
-#include "window/pass_word.h"
+#include "window/password_window.h"
+#include "window/theme.h"
+#include "window/window_placement.h"
 
 #include "counting_random_source.h"
 #include "test_texts.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -31,7 +34,7 @@
 
 using namespace Qt::StringLiterals;
 
-using tovrelin::PassWord;
+using tovrelin::PasswordWindow;
 
 namespace {
 
@@ -40,13 +43,16 @@ struct Window
 {
     Window()
     {
+        tovrelin::apply_theme();
         auto owned = std::make_unique<CountingRandomSource>();
         source = owned.get();
-        pass_word = std::make_unique<PassWord>(std::move(owned));
-        top = pass_word->window();
+        top = new PasswordWindow(std::move(owned));
         top->show();
         top->activateWindow();
     }
+    ~Window() { delete top; } // unless closing deleted it
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     template <typename T = QWidget> T* find(const char* name) const
     {
@@ -95,9 +101,8 @@ struct Window
         QTest::mouseClick(length(), Qt::LeftButton, {}, rect.center());
     }
 
-    std::unique_ptr<PassWord> pass_word;
     CountingRandomSource* source = nullptr;
-    QWidget* top = nullptr;
+    QPointer<PasswordWindow> top;
 };
 
 // Collects what the program writes to standard output while it lives; standard output is
@@ -253,14 +258,14 @@ void TestPassWord::placement()
 {
     QFETCH(QSize, screen);
     QFETCH(QPoint, corner);
-    QCOMPARE(PassWord::window_position(screen.width(), screen.height(), 300, 329), corner);
+    QCOMPARE(tovrelin::window_position(screen, QSize(300, 329)), corner);
 }
 
 void TestPassWord::placed_on_its_screen()
 {
     Window w;
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(w.top->pos(), PassWord::window_position(screen.width(), screen.height(), 300, 329));
+    QCOMPARE(w.top->pos(), tovrelin::window_position(screen, QSize(300, 329)));
 }
 
 void TestPassWord::guard_data()
@@ -591,7 +596,7 @@ void TestPassWord::cancel_and_close_destroy_the_window()
     }
     QVERIFY(!w.top->isVisible());
     QTRY_COMPARE(destroyed.count(), 1);
-    QVERIFY(w.pass_word->window() == nullptr);
+    QVERIFY(w.top.isNull());
 }
 
 void TestPassWord::tab_order()

@@ -32,7 +32,7 @@ const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
 const QString lower = u"abcdefghijklmnopqrstuvwxyz"_s;
 const QString digits = u"01234567890123456789"_s;
 
-GenerationOptions options_for(int up, int lo, int un, int sp, const QString& special,
+GenerationOptions options_for(bool up, bool lo, bool un, bool sp, const QString& special,
                               const QString& length)
 {
     return {up, lo, un, sp, special.toStdU32String(), length.toStdU32String()};
@@ -74,7 +74,6 @@ private slots:
     void rare_acceptance_with_long_special_text();
     void work_is_bounded_data();
     void work_is_bounded();
-    void nonzero_flags_count_as_selected();
     void arbitrary_options_give_a_consistent_result();
 };
 
@@ -501,7 +500,7 @@ void TestPasswordGenerator::work_is_bounded()
 
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
-    const auto flag = [&flags](int k) { return flags[k] == u'1' ? 1 : 0; };
+    const auto flag = [&flags](int k) { return flags[k] == u'1'; };
     const auto result = generator.generate(
         options_for(flag(0), flag(1), flag(2), flag(3), special, QString::number(length)));
     QCOMPARE(result.kind, kind);
@@ -511,15 +510,6 @@ void TestPasswordGenerator::work_is_bounded()
     } else {
         QVERIFY(source.calls.empty());
     }
-}
-
-void TestPasswordGenerator::nonzero_flags_count_as_selected()
-{
-    ScriptedRandomSource source;
-    PasswordGenerator generator(source);
-    const auto result = generator.generate(options_for(0, 0, -7, 0, default_special, u"20"_s));
-    QCOMPARE(result.kind, ResultKind::Password);
-    QCOMPARE(QString::fromStdU32String(result.text), digits);
 }
 
 // Odd flags and texts built from troublesome pieces: the generator answers every one with a
@@ -544,16 +534,15 @@ void TestPasswordGenerator::arbitrary_options_give_a_consistent_result()
                                      U"\x7F",
                                      U"999999999999999999999",
                                      U"1000000"};
-    const int flag_values[] = {0, 1, -1, 2, INT_MIN, INT_MAX};
     QRandomGenerator inputs(20261214); // fixed: the inputs repeat, the passwords do not
     SystemRandomSource source;
     PasswordGenerator generator(source);
     for (int run = 0; run < 3000; ++run) {
         GenerationOptions options;
-        options.chVarUp = flag_values[inputs.bounded(6)];
-        options.chVarLo = flag_values[inputs.bounded(6)];
-        options.chVarUn = flag_values[inputs.bounded(6)];
-        options.chVarSp = flag_values[inputs.bounded(6)];
+        options.uppercase = inputs.bounded(2) == 1;
+        options.lowercase = inputs.bounded(2) == 1;
+        options.digits = inputs.bounded(2) == 1;
+        options.special = inputs.bounded(2) == 1;
         for (int i = inputs.bounded(6); i > 0; --i) {
             options.special_text += pieces[inputs.bounded(18)];
         }
@@ -562,11 +551,11 @@ void TestPasswordGenerator::arbitrary_options_give_a_consistent_result()
         }
 
         const auto result = generator.generate(options);
-        const bool letters_or_digits = options.chVarUp || options.chVarLo || options.chVarUn;
+        const bool letters_or_digits = options.uppercase || options.lowercase || options.digits;
         const auto length = tovrelin::parse_length(options.length_text);
         const QString context = QString::number(run);
         if (!letters_or_digits) {
-            QCOMPARE(result.kind, options.chVarSp ? ResultKind::Refusal : ResultKind::NoResult);
+            QCOMPARE(result.kind, options.special ? ResultKind::Refusal : ResultKind::NoResult);
         } else if (!length) {
             QCOMPARE(result.kind, ResultKind::NoResult);
         } else if (result.kind == ResultKind::Password) {

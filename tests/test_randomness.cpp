@@ -242,7 +242,8 @@ void TestRandomness::first_characters_are_uniform()
     }
     SystemRandomSource source;
     PasswordGenerator generator(source);
-    const GenerationOptions options{up, lo, un, sp, special.toStdU32String(), U"8"};
+    const GenerationOptions options{up != 0, lo != 0, un != 0, sp != 0, special.toStdU32String(),
+                                    U"8"};
     const int samples = first.size() * 150;
     std::map<char32_t, double> seen;
     for (int i = 0; i < samples; ++i) {

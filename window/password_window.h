@@ -1,0 +1,76 @@
+#pragma once
+
+#include "generator/password_generator.h"
+#include "generator/random_source.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QCloseEvent;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace tovrelin {
+
+class LengthSpinBox;
+class TextField;
+class WindowLayout;
+
+// The program's one window: the character classes and the length above, the password with its
+// buttons below, OK and cancel at the bottom. It draws through the random source it is given.
+// Make it with new: the cancel button and the close box delete it, and with it every control
+// that held a password; the application then quits.
+class PasswordWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize fixed_size{300, 329};
+
+    explicit PasswordWindow(std::unique_ptr<RandomSource> random, QWidget* parent = nullptr);
+    ~PasswordWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_options_group();
+    void build_result_group();
+    void build_button_strip();
+    void build_length_box();
+    void place_controls();
+    void set_tab_order();
+
+    void generate();
+    void copy();
+    void write_ok_line();
+    void keep_a_class_selected(QCheckBox* changed);
+
+    std::unique_ptr<RandomSource> random;
+    PasswordGenerator generator;
+
+    WindowLayout* window_layout = nullptr;
+    QGroupBox* options_group = nullptr;
+    QCheckBox* uppercase_box = nullptr;
+    QCheckBox* lowercase_box = nullptr;
+    QCheckBox* digits_box = nullptr;
+    QCheckBox* special_box = nullptr;
+    std::array<QCheckBox*, 4> class_boxes{};
+    TextField* special_field = nullptr;
+    QLabel* length_label = nullptr;
+    LengthSpinBox* length_box = nullptr;
+    QGroupBox* result_group = nullptr;
+    TextField* password_field = nullptr;
+    QPushButton* generate_button = nullptr;
+    QPushButton* copy_button = nullptr;
+    QFrame* button_strip = nullptr;
+    QPushButton* ok_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+};
+
+} // namespace tovrelin
