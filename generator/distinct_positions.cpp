@@ -23,9 +23,8 @@ constexpr std::size_t dense_ratio = 4;
 // Drawing again while a taken position comes up costs pool * ln(pool / (pool - count)) draws,
 // 1.53 a position at 60 % of the pool, against one a position for the shuffle; but the
 // shuffle's array takes a cache miss a step once the pool is large, and falls off a cliff once
-// it leaves the last-level cache. On the project's machine, with words from getrandom: 1,000,000
-// of 1,703,936 positions, 15 ms drawn again against 14 ms shuffled; 2^20 of 2^21, 13 ms against
-// 68 ms. So the cut stays where the redraw's extra draws are few.
+// it leaves the last-level cache. So the cut stays where the redraw's extra draws are few
+// (bench_generator's pick_positions_half_of_2_21 measures a large draw on this side of it).
 bool redraw_is_cheaper(std::size_t pool_size, std::size_t count)
 {
     return count <= pool_size / 5 * 3;

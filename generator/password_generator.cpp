@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::u32string_view uppercase_letter = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::u32string_view lower_case_letter = U"abcdefghijklmnopqrstuvwxyz";
-// Each digit twice, so that digits weigh as much as they always have against letters.
+// Each digit twice: the digits pool has 20 entries, so a digit weighs twice a letter.
 constexpr std::u32string_view number = U"0123456789"
                                        U"0123456789";
 
@@ -27,13 +27,13 @@ constexpr std::size_t entries_per_digit = number.size() / 10;
 // The chance of cutting off a request that would have succeeded stays below 2^-40.
 constexpr double cut_off_bits = 40;
 
-// A request is taken on only if it finishes within the time bound (250 ms on the project's
-// 2-core machine) in all but one case in 2^16; anything larger gives no result at once.
-// Work is counted as if every attempt drew all its positions: one unit a position of a dense
-// draw, two of a sparse one (from a pool more than four times the length), and a fixed amount
-// an attempt. That was the cost when a refused attempt still drew everything; now that it
-// ends at its first position, the same requests are taken on, with room to spare: the worst
-// of them run 0.5 to 6 ms at that tail (bench_generator, at_the_time_bound).
+// A request is taken on only if its work stays within the budget in all but one case in 2^16;
+// anything larger gives no result at once, so no request keeps the window busy for long (the
+// README gives the time bound; bench_generator's at_the_time_bound measures the worst
+// requests). Work is counted as if every attempt drew all its positions: one unit a position
+// of a dense draw, two of a sparse one (from a pool more than four times the length), and a
+// fixed amount an attempt. A refused attempt in fact ends at its first position, so the count
+// is an upper bound and the admitted requests stay the same whatever the draw costs.
 constexpr double time_bound_bits = 16;
 constexpr std::size_t work_budget = 30'000'000;
 constexpr std::size_t sparse_position_cost = 2;
@@ -278,7 +278,7 @@ GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
     const std::size_t attempts = attempts_for(acceptable, pool.size(), cut_off_bits);
     for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
         std::optional<std::u32string> pas = rule == FirstRule::LetterFirst
-                                                ? judging_first_letter(pool, *length)
+                                                ? draw_letter_first(pool, *length)
                                                 : draw(pool, *length, not_special);
         if (pas) {
             return {ResultKind::Password, std::move(*pas)};
@@ -293,8 +293,8 @@ std::u32string PasswordGenerator::draw_from_pool(std::u32string_view pool, std::
     return pas ? std::move(*pas) : std::u32string();
 }
 
-std::optional<std::u32string> PasswordGenerator::judging_first_letter(std::u32string_view pool,
-                                                                      std::size_t length)
+std::optional<std::u32string> PasswordGenerator::draw_letter_first(std::u32string_view pool,
+                                                                   std::size_t length)
 {
     return draw(pool, length, is_ascii_letter);
 }

@@ -49,8 +49,7 @@ public:
 
 private:
     // One draw; kept only when it begins with an ASCII letter.
-    std::optional<std::u32string> judging_first_letter(std::u32string_view pool,
-                                                       std::size_t length);
+    std::optional<std::u32string> draw_letter_first(std::u32string_view pool, std::size_t length);
 
     // One draw, one call of pick_positions, kept only if accept_first takes its first
     // character: a refused draw ends at its first position.
