@@ -6,6 +6,7 @@
 #include "test_texts.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -766,21 +767,16 @@ protected:
     }
 };
 
-// Opens the field's context menu and triggers the action of that text.
-void trigger_menu_action(QLineEdit* field, const QString& text)
+// Opens the field's context menu and triggers the action of that object name.
+void trigger_menu_action(QLineEdit* field, const QString& name)
 {
     QContextMenuEvent event(QContextMenuEvent::Keyboard, field->rect().center(),
                             field->mapToGlobal(field->rect().center()));
     QApplication::sendEvent(field, &event);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu != nullptr);
-    QAction* found = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text().section(u'\t', 0, 0) == text) {
-            found = action;
-        }
-    }
-    QVERIFY2(found != nullptr, qPrintable(text));
+    auto* found = menu->findChild<QAction*>(name);
+    QVERIFY2(found != nullptr, qPrintable(name));
     found->trigger();
     menu->close();
 }
@@ -800,8 +796,8 @@ void TestPassWord::password_leaves_the_field_only_marked_data()
     QTest::addRow("Ctrl+X") << QKeyCombination(Qt::ControlModifier, Qt::Key_X) << QString() << true;
     QTest::addRow("Shift+Delete") << QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete) << QString()
                                   << true;
-    QTest::addRow("menu: Copy") << QKeyCombination() << QLineEdit::tr("&Copy") << false;
-    QTest::addRow("menu: Cut") << QKeyCombination() << QLineEdit::tr("Cu&t") << true;
+    QTest::addRow("menu: Copy") << QKeyCombination() << u"edit-copy"_s << false;
+    QTest::addRow("menu: Cut") << QKeyCombination() << u"edit-cut"_s << true;
 }
 
 // Every way the password leaves the field carries the same secret mark as the copy button.
