@@ -1,10 +1,7 @@
 #include "generator/system_random_source.h"
 #include "platform/clipboard_handover.h"
 #include "platform/display_failure_exit.h"
-#include "platform/large_blocks.h"
-#include "platform/memory_protection.h"
-#include "platform/session_bus.h"
-#include "platform/standard_streams.h"
+#include "platform/prepare_process.h"
 #include "platform/wayland_session.h"
 #include "window/chinese_fonts.h"
 #include "window/password_window.h"
@@ -17,11 +14,7 @@
 
 int main(int argc, char* argv[])
 {
-    tovrelin::protect_process_memory();
-    tovrelin::ensure_standard_streams();
-    tovrelin::keep_large_blocks_mapped();
-    tovrelin::avoid_bus_autolaunch();
-    tovrelin::prefer_xwayland();
+    tovrelin::prepare_process();
     std::optional<tovrelin::DisplayFailureExit> display_failure_exit(std::in_place);
     QApplication app(argc, argv);
     display_failure_exit.reset();

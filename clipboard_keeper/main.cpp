@@ -4,7 +4,7 @@
 // as Tovrelin, until another program takes the clipboard or the time is up; then wipes the text
 // and ends. Writes one byte to standard output once it owns the clipboard.
 // Usage: tovrelin-clipboard-keeper [SECONDS]   (default 120)
-#include "generator/secure_wipe.h"
+#include "platform/secure_wipe.h"
 #include "platform/memory_protection.h"
 
 #include <xcb/xcb.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -294,7 +295,12 @@ private:
 
 int main(int argc, char* argv[])
 {
-    tovrelin::protect_process_memory();
+    // Its standard error is a terminal or nothing: the program that starts it keeps no pipe open.
+    if (const std::string unprotected = tovrelin::protect_process_memory(); !unprotected.empty()) {
+        std::fprintf(stderr, "tovrelin-clipboard-keeper: the memory is not closed to other "
+                             "processes (%s)\n",
+                     unprotected.c_str());
+    }
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
     // A million characters of CJK text in UTF-8 are 3 MB; more would be no password of ours.
     std::string text = read_all(STDIN_FILENO, std::size_t{16} << 20);

@@ -3,7 +3,7 @@
 #include "fast_modulo.h"
 #include "length_text.h"
 #include "position_sink.h"
-#include "secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 #include <array>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "system_words.h"
 
-#include "secure_wipe.h"
+#include "platform/secure_wipe.h"
 
 #include <cstdio>
 #include <cstdlib>

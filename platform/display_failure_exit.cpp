@@ -117,7 +117,7 @@ std::string silent_display_report()
 DisplayFailureExit::DisplayFailureExit()
     : previous(qInstallMessageHandler(hold_or_exit)), silence_report(silent_display_report())
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#if defined(__unix__)
     watchdog = std::thread([this] {
         std::unique_lock lock(mutex);
         if (!constructed.wait_for(lock, answer_time, [this] { return done; })) {

@@ -1,6 +1,6 @@
 #include "large_blocks.h"
 
-#include <QtGlobal>
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -11,7 +11,7 @@ namespace tovrelin {
 void keep_large_blocks_mapped()
 {
 #if defined(__GLIBC__)
-    if (qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_")) {
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr) {
         return;
     }
     // glibc's own starting value; setting it at all switches the raising off.

@@ -8,7 +8,7 @@ namespace tovrelin {
 
 void avoid_bus_autolaunch()
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#if defined(__unix__)
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         return;
     }

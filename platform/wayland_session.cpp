@@ -10,7 +10,7 @@ namespace tovrelin {
 
 void prefer_xwayland()
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#if defined(__unix__)
     const bool wayland_session =
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !wayland_session ||

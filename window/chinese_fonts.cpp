@@ -31,7 +31,7 @@ QFont kai_ti(int points)
 
 void report_missing_chinese_font()
 {
-#if defined(Q_OS_LINUX)
+#if defined(__linux__)
     if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()) {
         std::fputs("tovrelin: no Chinese font is installed, so the window's texts show as boxes; "
                    "install fonts-noto-cjk or fonts-wqy-microhei\n",

@@ -2,7 +2,7 @@
 
 #include "char_width.h"
 #include "chinese_fonts.h"
-#include "generator/secure_wipe.h"
+#include "platform/secure_wipe.h"
 #include "icon/window_icon.h"
 #include "length_spin_box.h"
 #include "object_names.h"

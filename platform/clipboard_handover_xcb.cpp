@@ -1,10 +1,6 @@
 #include "clipboard_handover.h"
 
-#include <QtGlobal>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-
-#include "generator/secure_wipe.h"
+#include "secure_wipe.h"
 #include "standard_streams.h"
 
 #include <QClipboard>
@@ -116,13 +112,3 @@ void hand_over_clipboard()
 }
 
 } // namespace tovrelin
-
-#else
-
-namespace tovrelin {
-
-void hand_over_clipboard() {}
-
-} // namespace tovrelin
-
-#endif

@@ -1,22 +1,16 @@
 #include "standard_streams.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#endif
-
-#if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
 #include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
-#endif
 
 namespace tovrelin {
 
 void ensure_standard_streams()
 {
-#if defined(__unix__) || defined(__APPLE__)
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
             // open() returns the lowest free descriptor: this one.
@@ -27,15 +21,11 @@ void ensure_standard_streams()
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
-#endif
 }
 
 bool write_all(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
-#if defined(_WIN32)
-        const int written = _write(fd, data, static_cast<unsigned>(size));
-#else
         const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR) {
             continue;
@@ -49,7 +39,6 @@ bool write_all(int fd, const char* data, std::size_t size)
             }
             continue;
         }
-#endif
         if (written <= 0) {
             return false;
         }

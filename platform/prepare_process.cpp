@@ -1,0 +1,27 @@
+#include "prepare_process.h"
+
+#include "large_blocks.h"
+#include "memory_protection.h"
+#include "session_bus.h"
+#include "standard_streams.h"
+#include "wayland_session.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tovrelin {
+
+void prepare_process()
+{
+    const std::string unprotected = protect_process_memory();
+    ensure_standard_streams();
+    if (!unprotected.empty()) {
+        std::fprintf(stderr, "tovrelin: the memory is not closed to other processes (%s)\n",
+                     unprotected.c_str());
+    }
+    keep_large_blocks_mapped();
+    avoid_bus_autolaunch();
+    prefer_xwayland();
+}
+
+} // namespace tovrelin
