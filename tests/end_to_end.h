@@ -53,6 +53,30 @@ inline QStringList repeated(const QString& key, int times)
     return list;
 }
 
+// The window's controls in the order Tab visits them, by object name. The copy button takes
+// part once a request has enabled it.
+inline const QStringList tab_order = {u"check1"_s, u"check2"_s,   u"check3"_s, u"check4"_s,
+                                      u"entry"_s,  u"sp"_s,       u"entry_ps"_s, u"btnp"_s,
+                                      u"btn1"_s,   u"btn2"_s,     u"btn3"_s};
+
+// The presses of Tab, or of Shift+Tab backwards, that move the focus from the control `from`
+// (none: the window itself, as at start) to the control `to`.
+inline QStringList tab_to(const QString& to, const QString& from = {}, bool copy_enabled = true)
+{
+    QStringList order = tab_order;
+    if (!copy_enabled) {
+        order.removeAll(u"btn1"_s);
+    }
+    const auto at = order.indexOf(to);
+    const auto start = from.isEmpty() ? -1 : order.indexOf(from);
+    if (at < 0 || (!from.isEmpty() && start < 0)) {
+        qWarning("no control %s or %s in the tab order", qPrintable(to), qPrintable(from));
+        return {};
+    }
+    return at > start ? repeated(u"Tab"_s, static_cast<int>(at - start))
+                      : repeated(u"shift+Tab"_s, static_cast<int>(start - at));
+}
+
 inline QString clipboard()
 {
     return tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s});
@@ -206,7 +230,13 @@ private:
                     .trimmed();
             if (!found.isEmpty()) {
                 tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, found});
-                QTest::qWait(500); // let a slow (sanitizer) build settle its focus
+                // Keys go where the X server's input focus is: the window, before any is sent.
+                for (QDeadlineTimer focused(5000); !focused.hasExpired();) {
+                    if (tool(u"xdotool"_s, {u"getwindowfocus"_s}).trimmed() == found) {
+                        break;
+                    }
+                    QTest::qWait(20);
+                }
                 return found;
             }
             if (process.state() == QProcess::NotRunning) {
@@ -218,5 +248,35 @@ private:
         return {};
     }
 };
+
+// A picture of the window, moved into view, in tests/screenshots/ of the build: for people to
+// look at, and for the tests that read it. Taken once two pictures in a row are the same, so
+// that the window has finished drawing. The file's path, or nothing if none could be taken.
+inline QString screenshot(const App& app, const QString& name)
+{
+    tool(u"xdotool"_s, {u"windowmove"_s, u"--sync"_s, app.window, u"0"_s, u"0"_s});
+    const QDir folder(QDir(QString::fromUtf8(QT_TESTCASE_BUILDDIR)).filePath(u"screenshots"_s));
+    if (!folder.mkpath(u"."_s)) {
+        return {};
+    }
+    const QString file = folder.filePath(name + u".png"_s);
+    QByteArray last;
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired();) {
+        int exit_code = -1;
+        tool(u"import"_s, {u"-window"_s, app.window, file}, &exit_code);
+        QFile taken(file);
+        if (exit_code != 0 || !taken.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QByteArray now = taken.readAll();
+        if (now == last) {
+            qInfo("saved %s", qPrintable(file));
+            return file;
+        }
+        last = now;
+        QTest::qWait(50);
+    }
+    return file;
+}
 
 } // namespace end_to_end

@@ -222,9 +222,9 @@ void TestEndToEnd::password_by_keyboard()
 {
     App app;
     QVERIFY(!app.window.isEmpty());
-    // No control has the focus at first: six presses of Tab reach the length control.
-    keys(repeated(u"Tab"_s, 6) + QStringList{u"ctrl+a"_s, u"1"_s, u"2"_s, u"Return"_s});
-    keys(repeated(u"Tab"_s, 3) + QStringList{u"space"_s});
+    // No control has the focus at first.
+    keys(tab_to(u"sp"_s) + QStringList{u"ctrl+a"_s, u"1"_s, u"2"_s, u"Return"_s});
+    keys(tab_to(u"btn1"_s, u"sp"_s) + QStringList{u"space"_s});
     QString password;
     QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()).size() == 12, 5000);
     QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{11}$"_s).match(password).hasMatch(),
@@ -238,7 +238,7 @@ void TestEndToEnd::password_by_keyboard()
     QCOMPARE(tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-t"_s,
                                u"x-kde-passwordManagerHint"_s, u"-o"_s}),
              u"secret"_s);
-    keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
+    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -252,9 +252,9 @@ void TestEndToEnd::letters_as_length_give_an_empty_field()
     QVERIFY(!app.window.isEmpty());
     set_clipboard(u"held before"_s);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
-    keys(repeated(u"Tab"_s, 6) + QStringList{u"ctrl+a"_s, u"a"_s, u"b"_s, u"c"_s, u"Return"_s});
+    keys(tab_to(u"sp"_s) + QStringList{u"ctrl+a"_s, u"a"_s, u"b"_s, u"c"_s, u"Return"_s});
     // The request enabled the copy button although it made no password; the copy empties.
-    keys({u"Tab"_s, u"Tab"_s, u"Tab"_s, u"space"_s});
+    keys(tab_to(u"btn1"_s, u"sp"_s) + QStringList{u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), QString(), 5000);
 }
 
@@ -263,11 +263,13 @@ void TestEndToEnd::special_characters_alone_give_the_refusal()
     App app;
     QVERIFY(!app.window.isEmpty());
     // Tick special characters, then untick the three others.
-    keys(repeated(u"Tab"_s, 4) + QStringList{u"space"_s} + repeated(u"shift+Tab"_s, 3));
-    keys({u"space"_s, u"Tab"_s, u"space"_s, u"Tab"_s, u"space"_s});
+    keys(tab_to(u"check4"_s) + QStringList{u"space"_s} + tab_to(u"check1"_s, u"check4"_s) +
+         QStringList{u"space"_s} + tab_to(u"check2"_s, u"check1"_s) + QStringList{u"space"_s} +
+         tab_to(u"check3"_s, u"check2"_s) + QStringList{u"space"_s});
     // The last box refuses to be unticked; then Return in the length control.
-    keys({u"Tab"_s, u"space"_s, u"Tab"_s, u"Tab"_s, u"Return"_s});
-    keys(repeated(u"Tab"_s, 3) + QStringList{u"space"_s});
+    keys(tab_to(u"check4"_s, u"check3"_s) + QStringList{u"space"_s} +
+         tab_to(u"sp"_s, u"check4"_s) + QStringList{u"Return"_s});
+    keys(tab_to(u"btn1"_s, u"sp"_s) + QStringList{u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), refusal, 5000);
 }
 
@@ -275,11 +277,11 @@ void TestEndToEnd::ok_writes_its_line_and_cancel_ends_the_program()
 {
     App app;
     QVERIFY(!app.window.isEmpty());
-    // With the copy button still disabled, the ninth control is the OK button.
-    keys(repeated(u"Tab"_s, 9) + QStringList{u"space"_s, u"space"_s});
+    // The copy button is still disabled.
+    keys(tab_to(u"btn2"_s, {}, false) + QStringList{u"space"_s, u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(app.process.peek(1000),
                               QByteArray("self.copy_to_main\nself.copy_to_main\n"), 5000);
-    keys({u"Tab"_s, u"space"_s});
+    keys(tab_to(u"btn3"_s, u"btn2"_s) + QStringList{u"space"_s});
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -338,9 +340,8 @@ void TestEndToEnd::ok_ignores_a_dead_standard_output()
     launch.shell = shell;
     App app(launch);
     QVERIFY(!app.window.isEmpty());
-    keys(repeated(u"Tab"_s, 9) + QStringList{u"space"_s, u"space"_s});
-    QTest::qWait(300);
-    keys({u"Tab"_s, u"space"_s});
+    keys(tab_to(u"btn2"_s, {}, false) + QStringList{u"space"_s, u"space"_s});
+    keys(tab_to(u"btn3"_s, u"btn2"_s) + QStringList{u"space"_s});
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -376,11 +377,12 @@ void TestEndToEnd::ok_never_waits_for_a_reader()
     QVERIFY(!app.window.isEmpty());
     set_clipboard(u"held before"_s);
     constexpr int presses = 1000;
-    keys(repeated(u"Tab"_s, 9)); // the OK button, with the copy button still disabled
+    keys(tab_to(u"btn2"_s, {}, false));
     tool(u"xdotool"_s,
          {u"key"_s, u"--delay"_s, u"1"_s, u"--repeat"_s, QString::number(presses), u"space"_s});
     // Alive: the window still answers, with a password made and copied by keyboard.
-    keys({u"shift+Tab"_s, u"space"_s, u"Tab"_s, u"space"_s});
+    keys(tab_to(u"btnp"_s, u"btn2"_s, false) + QStringList{u"space"_s} +
+         tab_to(u"btn1"_s, u"btnp"_s) + QStringList{u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard().size(), 8, 10000);
     if (read_before_cancel) {
         QByteArray read;
@@ -401,7 +403,7 @@ void TestEndToEnd::ok_never_waits_for_a_reader()
         QVERIFY2(lines > pipe_size / 18 && lines <= presses, qPrintable(QString::number(lines)));
         QVERIFY(read == QByteArray("self.copy_to_main\n").repeated(lines));
     }
-    keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
+    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
@@ -580,7 +582,14 @@ void TestEndToEnd::no_session_bus_leaves_nothing_behind()
         launch.set.insert(u"DISPLAY"_s, display);
         launch.expect_window = false;
         App app(launch);
-        QTest::qWait(3000); // start-up, when the screen-reader bridge asks for the bus
+        // Once the window is up, the screen-reader bridge has asked for the bus.
+        QTRY_VERIFY_WITH_TIMEOUT(!tool(u"xdotool"_s,
+                                       {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
+                                        u"^Tovrelin$"_s},
+                                       nullptr, {{u"DISPLAY"_s, display}})
+                                      .trimmed()
+                                      .isEmpty(),
+                                 15000);
         QCOMPARE(app.process.state(), QProcess::Running);
         const QString bus = bus_on_display();
         QVERIFY2(!bus.contains(u" = "_s), qPrintable(bus));
@@ -726,9 +735,13 @@ void TestEndToEnd::wayland_session()
                     {{u"DISPLAY"_s, session.x_display}})
             .trimmed();
     };
-    QTest::qWait(3000);
+    // Up on X11, or saying that it is not.
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += QString::fromLocal8Bit(app.process.readAllStandardError()),
+         on_x11 ? !x11_window().isEmpty() : said.contains(u"natively on Wayland"_s)),
+        15000);
     QCOMPARE(app.process.state(), QProcess::Running);
-    const QString said = QString::fromLocal8Bit(app.process.readAllStandardError());
     if (on_x11) {
         QVERIFY(!x11_window().isEmpty());
         QVERIFY2(!said.contains(u"Wayland"_s), qPrintable(said));
@@ -757,20 +770,12 @@ void TestEndToEnd::screenshot_at_every_scale()
     App app(launch);
     QVERIFY(!app.window.isEmpty());
     // Where the window is placed depends on the screen; moved into view, it is seen whole.
-    tool(u"xdotool"_s, {u"windowmove"_s, u"--sync"_s, app.window, u"0"_s, u"0"_s});
-    QTest::qWait(300);
-    const QString folder = QDir(QString::fromUtf8(QT_TESTCASE_BUILDDIR)).filePath(u"screenshots"_s);
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(u"scale-%1.png"_s.arg(scale));
-    QFile::remove(file);
-    int exit_code = -1;
-    tool(u"import"_s, {u"-window"_s, app.window, file}, &exit_code);
-    QCOMPARE(exit_code, 0);
+    const QString file = screenshot(app, u"scale-"_s + scale);
+    QVERIFY(!file.isEmpty());
     const QString size = tool(u"identify"_s, {u"-format"_s, u"%w %h"_s, file});
     const double factor = scale.toDouble();
     QCOMPARE(size.section(u' ', 0, 0).toInt(), qRound(300 * factor));
     QVERIFY2(qAbs(size.section(u' ', 1, 1).toInt() - 329 * factor) <= 1, qPrintable(size));
-    qInfo("saved %s", qPrintable(file));
 }
 
 void TestEndToEnd::desktop_theme_leaves_the_window_light_data()
@@ -791,22 +796,14 @@ void TestEndToEnd::desktop_theme_leaves_the_window_light()
     launch.set.insert(u"GTK_THEME"_s, gtk_theme);
     App app(launch);
     QVERIFY(!app.window.isEmpty());
-    keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s});
-    tool(u"xdotool"_s, {u"windowmove"_s, u"--sync"_s, app.window, u"0"_s, u"0"_s});
-    QTest::qWait(300);
-    const QString folder = QDir(QString::fromUtf8(QT_TESTCASE_BUILDDIR)).filePath(u"screenshots"_s);
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(
-        u"theme-%1.png"_s.arg(gtk_theme.contains(u"dark"_s) ? u"dark"_s : u"light"_s));
-    QFile::remove(file);
-    int exit_code = -1;
-    tool(u"import"_s, {u"-window"_s, app.window, file}, &exit_code);
-    QCOMPARE(exit_code, 0);
+    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s});
+    const QString file = screenshot(
+        app, u"theme-%1"_s.arg(gtk_theme.contains(u"dark"_s) ? u"dark"_s : u"light"_s));
+    QVERIFY(!file.isEmpty());
     const double luminance = tool(u"convert"_s, {file, u"-colorspace"_s, u"Gray"_s, u"-format"_s,
                                                  u"%[fx:mean]"_s, u"info:"_s})
                                  .toDouble();
     QVERIFY2(luminance > 0.7, qPrintable(QString::number(luminance)));
-    qInfo("saved %s", qPrintable(file));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -87,21 +87,21 @@ enum class Forgery { SelectionClear, RootRequestor };
 // A password made by keyboard, the output field then holding the focus.
 void password_in_focused_field()
 {
-    keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s, u"Tab"_s});
+    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"entry_ps"_s, u"sp"_s));
 }
 
 // Generate, copy, cancel, by keyboard from a fresh window; the password copied, or nothing.
 QString copy_and_cancel()
 {
     set_clipboard(u"held before"_s);
-    keys(repeated(u"Tab"_s, 6) + QStringList{u"Return"_s} + repeated(u"Tab"_s, 3) +
+    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"btn1"_s, u"sp"_s) +
          QStringList{u"space"_s});
     QString password;
     for (QDeadlineTimer deadline(5000); password.size() != 8 && !deadline.hasExpired();) {
         QTest::qWait(50);
         password = clipboard();
     }
-    keys({u"Tab"_s, u"Tab"_s, u"space"_s}); // cancel
+    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
     return password.size() == 8 ? password : QString();
 }
 

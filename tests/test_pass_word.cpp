@@ -398,35 +398,43 @@ void TestPassWord::last_class_stays_by_every_path()
     QVERIFY(!last->isChecked());
 }
 
+namespace {
+
+// What starts a request: the generate button, an arrow of the length box, or a key in it.
+enum class RequestEvent { Button, UpArrow, DownArrow, UpKey, DownKey, Return, Enter };
+
+} // namespace
+
 void TestPassWord::requests_data()
 {
-    QTest::addColumn<QString>("event");
+    QTest::addColumn<RequestEvent>("event");
     QTest::addColumn<QString>("length_before");
     QTest::addColumn<QString>("length_after");
 
-    QTest::addRow("generate button") << u"button"_s << u"8"_s << u"8"_s;
-    QTest::addRow("up arrow") << u"up arrow"_s << u"8"_s << u"9"_s;
-    QTest::addRow("down arrow") << u"down arrow"_s << u"8"_s << u"7"_s;
-    QTest::addRow("up arrow at 23") << u"up arrow"_s << u"23"_s << u"23"_s;
-    QTest::addRow("down arrow at 1") << u"down arrow"_s << u"1"_s << u"1"_s;
-    QTest::addRow("up key") << u"up key"_s << u"12"_s << u"13"_s;
-    QTest::addRow("down key at 1") << u"down key"_s << u"1"_s << u"1"_s;
-    QTest::addRow("Return") << u"return"_s << u"8"_s << u"8"_s;
-    QTest::addRow("Return with 40 typed") << u"return"_s << u"40"_s << u"40"_s;
-    QTest::addRow("Enter on the keypad") << u"enter"_s << u"15"_s << u"15"_s;
+    using enum RequestEvent;
+    QTest::addRow("generate button") << Button << u"8"_s << u"8"_s;
+    QTest::addRow("up arrow") << UpArrow << u"8"_s << u"9"_s;
+    QTest::addRow("down arrow") << DownArrow << u"8"_s << u"7"_s;
+    QTest::addRow("up arrow at 23") << UpArrow << u"23"_s << u"23"_s;
+    QTest::addRow("down arrow at 1") << DownArrow << u"1"_s << u"1"_s;
+    QTest::addRow("up key") << UpKey << u"12"_s << u"13"_s;
+    QTest::addRow("down key at 1") << DownKey << u"1"_s << u"1"_s;
+    QTest::addRow("Return") << Return << u"8"_s << u"8"_s;
+    QTest::addRow("Return with 40 typed") << Return << u"40"_s << u"40"_s;
+    QTest::addRow("Enter on the keypad") << Enter << u"15"_s << u"15"_s;
     // A step from text outside 1 to 23: a length stays within the range, anything else is 1.
-    QTest::addRow("up arrow from 40") << u"up arrow"_s << u"40"_s << u"23"_s;
-    QTest::addRow("down arrow from 40") << u"down arrow"_s << u"40"_s << u"23"_s;
-    QTest::addRow("up arrow from letters") << u"up arrow"_s << u"abc"_s << u"1"_s;
-    QTest::addRow("down key from empty") << u"down key"_s << u""_s << u"1"_s;
-    QTest::addRow("up arrow from 0") << u"up arrow"_s << u"0"_s << u"1"_s;
-    QTest::addRow("up arrow from full-width 12") << u"up arrow"_s << u"１２"_s << u"13"_s;
-    QTest::addRow("down key from spaced 9") << u"down key"_s << u" 9 "_s << u"8"_s;
+    QTest::addRow("up arrow from 40") << UpArrow << u"40"_s << u"23"_s;
+    QTest::addRow("down arrow from 40") << DownArrow << u"40"_s << u"23"_s;
+    QTest::addRow("up arrow from letters") << UpArrow << u"abc"_s << u"1"_s;
+    QTest::addRow("down key from empty") << DownKey << u""_s << u"1"_s;
+    QTest::addRow("up arrow from 0") << UpArrow << u"0"_s << u"1"_s;
+    QTest::addRow("up arrow from full-width 12") << UpArrow << u"１２"_s << u"13"_s;
+    QTest::addRow("down key from spaced 9") << DownKey << u" 9 "_s << u"8"_s;
 }
 
 void TestPassWord::requests()
 {
-    QFETCH(QString, event);
+    QFETCH(RequestEvent, event);
     QFETCH(QString, length_before);
     QFETCH(QString, length_after);
 
@@ -434,17 +442,32 @@ void TestPassWord::requests()
     QVERIFY(QTest::qWaitForWindowActive(w.top));
     w.set_length(length_before);
     w.output()->setText(u"typed by the user"_s);
-    if (event == u"button") {
-        QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
-    } else if (event.endsWith(u"arrow")) {
-        w.click_arrow(event.startsWith(u"up") ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown);
-    } else {
+    const auto key = [&w](Qt::Key pressed) {
         w.length()->setFocus();
-        const QMap<QString, Qt::Key> keys = {{u"up key"_s, Qt::Key_Up},
-                                             {u"down key"_s, Qt::Key_Down},
-                                             {u"return"_s, Qt::Key_Return},
-                                             {u"enter"_s, Qt::Key_Enter}};
-        QTest::keyClick(w.length(), keys.value(event));
+        QTest::keyClick(w.length(), pressed);
+    };
+    switch (event) {
+    case RequestEvent::Button:
+        QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+        break;
+    case RequestEvent::UpArrow:
+        w.click_arrow(QStyle::SC_SpinBoxUp);
+        break;
+    case RequestEvent::DownArrow:
+        w.click_arrow(QStyle::SC_SpinBoxDown);
+        break;
+    case RequestEvent::UpKey:
+        key(Qt::Key_Up);
+        break;
+    case RequestEvent::DownKey:
+        key(Qt::Key_Down);
+        break;
+    case RequestEvent::Return:
+        key(Qt::Key_Return);
+        break;
+    case RequestEvent::Enter:
+        key(Qt::Key_Enter);
+        break;
     }
 
     QCOMPARE(w.length_edit()->text(), length_after);

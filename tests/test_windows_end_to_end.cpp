@@ -376,8 +376,8 @@ void TestWindowsEndToEnd::ok_line()
     App* app = start(launch);
     QVERIFY(!app->window.isEmpty());
 
-    // OK twice by keyboard, as on Linux: the ninth control while copying is still disabled.
-    keys(repeated(u"Tab"_s, 9) + QStringList{u"space"_s, u"space"_s});
+    // OK twice by keyboard, as on Linux, the copy button still disabled.
+    keys(tab_to(u"btn2"_s, {}, false) + QStringList{u"space"_s, u"space"_s});
     QTest::qWait(1000);
     // Still running after OK, whatever became of the line; then 取 消 by mouse.
     QCOMPARE(app->process.state(), QProcess::Running);
