@@ -49,6 +49,7 @@ private slots:
     void every_text_is_fully_visible();
     void the_window_keeps_its_size();
     void the_layout_holds_its_groups_as_items();
+    void a_new_size_hint_lays_the_window_out_again();
 
 private:
     QWidget* find(const char* name) const
@@ -173,6 +174,20 @@ void TestLayout::the_layout_holds_its_groups_as_items()
     QCOMPARE(taken->widget(), extra);
     delete taken;
     QCOMPARE(layout->count(), 3);
+}
+
+// A control's font changes while the window is shown: Qt lays the window out again by itself,
+// and the control gets the width its new size hint asks for.
+void TestLayout::a_new_size_hint_lays_the_window_out_again()
+{
+    QWidget* label = find("ib1");
+    const QRect before = label->geometry();
+    QFont smaller = label->font();
+    smaller.setPointSize(smaller.pointSize() - 3);
+    label->setFont(smaller);
+    QVERIFY(label->sizeHint().width() < before.width());
+    QTRY_COMPARE(label->width(), label->sizeHint().width());
+    QVERIFY(label->geometry() != before);
 }
 
 QTEST_MAIN(TestLayout)

@@ -43,6 +43,53 @@ int natural_height(const WindowLayout::Cell& cell)
     return cell.widget->sizeHint().height();
 }
 
+// A group frame's own layout. Its items are the controls the window's layout places in the
+// frame; it places nothing itself, since where a control goes depends on the whole window. But
+// through it Qt knows the controls are laid out: when one's size hint changes (its font, the
+// style, a screen of another resolution), the frame's layout is invalidated, and activating it
+// invalidates the window's, which then places everything again.
+class GroupItems : public QLayout
+{
+public:
+    explicit GroupItems(QWidget* frame) : QLayout(frame)
+    {
+        setSizeConstraint(QLayout::SetNoConstraint);
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~GroupItems() override
+    {
+        while (QLayoutItem* item = takeAt(0)) {
+            delete item;
+        }
+    }
+
+    void add_control(QWidget* control)
+    {
+        addChildWidget(control);
+        addItem(new QWidgetItem(control));
+    }
+
+    void addItem(QLayoutItem* item) override { items.push_back(item); }
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? items[static_cast<std::size_t>(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index < 0 || index >= count()) {
+            return nullptr;
+        }
+        QLayoutItem* item = items[static_cast<std::size_t>(index)];
+        items.erase(items.begin() + index);
+        return item;
+    }
+    int count() const override { return static_cast<int>(items.size()); }
+    QSize sizeHint() const override { return {}; }
+
+private:
+    std::vector<QLayoutItem*> items;
+};
+
 int widest_row(const WindowLayout::Group& group)
 {
     int widest = 0;
@@ -92,6 +139,14 @@ WindowLayout::~WindowLayout()
 void WindowLayout::add_group(Group group)
 {
     addChildWidget(group.frame);
+    if (group.frame->layout() == nullptr && !group.rows.empty()) {
+        auto* controls = new GroupItems(group.frame);
+        for (const Row& row : group.rows) {
+            for (const Cell& cell : row.cells) {
+                controls->add_control(cell.widget);
+            }
+        }
+    }
     entries.push_back({new QWidgetItem(group.frame), std::move(group)});
     invalidate();
 }

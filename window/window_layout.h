@@ -13,7 +13,8 @@ namespace tovrelin {
 // it. Where the fonts ask for more height than the fixed window has, paddings and gaps give way
 // first, the ones placed last first; after that each group, row and control gets what is left
 // when its turn comes, so the ones placed later give way. No control ever covers another,
-// whatever the scale or the fonts.
+// whatever the scale or the fonts. Each frame gets a layout of its own whose items are its
+// controls, so that a control's new size hint lays the window out again.
 class WindowLayout : public QLayout
 {
 public:
