@@ -13,4 +13,8 @@ void ensure_standard_streams();
 // descriptor is full; false once a write fails.
 bool write_all(int fd, const char* data, std::size_t size);
 
+// One write of at most size bytes, as write_all makes them: the bytes written, or -1 once the
+// descriptor fails.
+std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
+
 } // namespace tovrelin

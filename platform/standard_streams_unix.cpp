@@ -23,29 +23,26 @@ void ensure_standard_streams()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool write_all(int fd, const char* data, std::size_t size)
+std::ptrdiff_t write_some(int fd, const char* data, std::size_t size)
 {
-    while (size > 0) {
+    for (;;) {
         const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
+        if (written >= 0) {
+            return written;
+        }
+        if (errno == EINTR) {
             continue;
         }
         // Someone else set the descriptor non-blocking (it may be shared with a launcher that
         // did): a full pipe then means "wait", never "broken".
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd writable{fd, POLLOUT, 0};
-            if (poll(&writable, 1, -1) < 0 && errno != EINTR) {
-                return false;
-            }
-            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return -1;
         }
-        if (written <= 0) {
-            return false;
+        pollfd writable{fd, POLLOUT, 0};
+        if (poll(&writable, 1, -1) < 0 && errno != EINTR) {
+            return -1;
         }
-        data += written;
-        size -= static_cast<std::size_t>(written);
     }
-    return true;
 }
 
 } // namespace tovrelin

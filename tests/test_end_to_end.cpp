@@ -136,6 +136,18 @@ private:
     int socket = -1;
 };
 
+// Closes the shown window as the window manager does, and reads what the program said on
+// standard error; fails the test unless it ended with status 0.
+void close_and_read_errors(App& app, QString* errors)
+{
+    QVERIFY(!app.window.isEmpty());
+    keys({u"alt+F4"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    *errors = QString::fromLocal8Bit(app.process.readAllStandardError());
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -522,12 +534,11 @@ void TestEndToEnd::missing_chinese_font_is_reported()
         launch.set.insert(u"FONTCONFIG_FILE"_s, config.fileName());
     }
     App app(launch);
-    QVERIFY(!app.window.isEmpty());
-    keys({u"alt+F4"_s});
-    int exit_code = -1;
-    QVERIFY(app.finished(&exit_code));
-    QCOMPARE(exit_code, 0);
-    const QString errors = QString::fromLocal8Bit(app.process.readAllStandardError());
+    QString errors;
+    close_and_read_errors(app, &errors);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const QStringList reports = errors.split(u'\n').filter(u"no Chinese font is installed"_s);
     QCOMPARE(reports.size(), dejavu_only ? 1 : 0);
     if (dejavu_only) {
@@ -543,12 +554,11 @@ void TestEndToEnd::no_runtime_folder_is_no_news()
     launch.unset = QStringList{u"XDG_RUNTIME_DIR"_s};
     launch.set.insert(u"QT_LOGGING_RULES"_s, u"qt.qpa.xcb.debug=true"_s);
     App app(launch);
-    QVERIFY(!app.window.isEmpty());
-    keys({u"alt+F4"_s});
-    int exit_code = -1;
-    QVERIFY(app.finished(&exit_code));
-    QCOMPARE(exit_code, 0);
-    const QString errors = QString::fromLocal8Bit(app.process.readAllStandardError());
+    QString errors;
+    close_and_read_errors(app, &errors);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY2(!errors.contains(u"XDG_RUNTIME_DIR"_s), qPrintable(errors));
     QVERIFY2(errors.contains(u"qt.qpa.xcb: Has MIT-SHM"_s), qPrintable(errors));
 }
