@@ -9,6 +9,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QMap>
 #include <QPalette>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -55,6 +58,21 @@ QPalette dark_palette()
     return palette;
 }
 
+// What a high-contrast theme gives the application: white on black, yellow selections.
+QPalette high_contrast_palette()
+{
+    QPalette palette(Qt::white, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) {
+        palette.setColor(role, Qt::black);
+    }
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+        palette.setColor(role, Qt::white);
+    }
+    palette.setColor(QPalette::Highlight, Qt::yellow);
+    return palette;
+}
+
 // The colour that fills most of a picture, to within a shade (gradients count as one): what the
 // widget's text stands on.
 QColor most_common(const QImage& image)
@@ -85,6 +103,10 @@ class TestColours : public QObject
 private slots:
     void every_text_is_readable_data();
     void every_text_is_readable();
+    void high_contrast_keeps_the_users_colours_data();
+    void high_contrast_keeps_the_users_colours();
+    void high_contrast_is_read_from_gtk_data();
+    void high_contrast_is_read_from_gtk();
 };
 
 void TestColours::every_text_is_readable_data()
@@ -123,7 +145,7 @@ void TestColours::every_text_is_readable()
     QFETCH(double, at_least);
 
     QApplication::setPalette(dark ? dark_palette() : QPalette());
-    tovrelin::apply_theme();
+    tovrelin::apply_theme(false);
     tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
     QWidget* window = &shown;
     window->show();
@@ -154,6 +176,93 @@ void TestColours::every_text_is_readable()
     const QColor drawn = most_common(widget->grab().toImage());
     QVERIFY2(luminance(drawn) > 0.6, qPrintable(drawn.name()));
     QVERIFY2(contrast(drawn, palette.color(group, background)) < 1.3, qPrintable(drawn.name()));
+}
+
+void TestColours::high_contrast_keeps_the_users_colours_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"from_p", "check1", "entry", "ib1", "sp", "entry_ps", "btnp", "btn1",
+                             "btn2"}) {
+        QTest::addRow("%s", name) << QString::fromLatin1(name);
+    }
+}
+
+// Under high contrast every text, the coloured ones included, keeps the user's colour, and
+// stands on the user's background.
+void TestColours::high_contrast_keeps_the_users_colours()
+{
+    QFETCH(QString, name);
+
+    const QPalette users = high_contrast_palette();
+    QApplication::setPalette(users);
+    tovrelin::apply_theme(true);
+    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    shown.findChild<QPushButton*>(u"btnp"_s)->click(); // the copy button enabled too
+    auto* widget = shown.findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QPalette::ColorRole text = QPalette::WindowText;
+    QPalette::ColorRole background = QPalette::Window;
+    if (qobject_cast<QPushButton*>(widget)) {
+        text = QPalette::ButtonText;
+        background = QPalette::Button;
+    } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)) {
+        text = QPalette::Text;
+        background = QPalette::Base;
+    }
+    QCOMPARE(widget->palette().color(QPalette::Active, text), users.color(text));
+    QCOMPARE(widget->palette().color(QPalette::Active, background), users.color(background));
+    const QColor drawn = most_common(widget->grab().toImage());
+    QVERIFY2(luminance(drawn) < 0.1, qPrintable(drawn.name()));
+    tovrelin::apply_theme(false); // the next test's start again
+}
+
+void TestColours::high_contrast_is_read_from_gtk_data()
+{
+    QTest::addColumn<QString>("gtk_theme");    // GTK_THEME; empty: unset
+    QTest::addColumn<QString>("settings_ini"); // GTK 3's settings.ini; empty: none
+    QTest::addColumn<bool>("high_contrast");
+
+    const QString ini = u"[Settings]\ngtk-theme-name = %1\ngtk-font-name=Sans 10\n"_s;
+    QTest::addRow("GTK_THEME=HighContrast") << u"HighContrast"_s << QString() << true;
+    QTest::addRow("GTK_THEME=HighContrastInverse") << u"HighContrastInverse"_s << QString() << true;
+    QTest::addRow("GTK_THEME=HighContrast:dark") << u"HighContrast:dark"_s << QString() << true;
+    QTest::addRow("GTK_THEME=Adwaita:dark") << u"Adwaita:dark"_s << QString() << false;
+    QTest::addRow("GTK_THEME wins over settings.ini")
+        << u"Adwaita"_s << ini.arg(u"HighContrast"_s) << false;
+    QTest::addRow("settings.ini: HighContrast") << QString() << ini.arg(u"HighContrast"_s) << true;
+    QTest::addRow("settings.ini: Adwaita") << QString() << ini.arg(u"Adwaita"_s) << false;
+    QTest::addRow("settings.ini: the name in another group")
+        << QString() << u"[Other]\ngtk-theme-name=HighContrast\n"_s << false;
+    QTest::addRow("neither") << QString() << QString() << false;
+}
+
+void TestColours::high_contrast_is_read_from_gtk()
+{
+    QFETCH(QString, gtk_theme);
+    QFETCH(QString, settings_ini);
+    QFETCH(bool, high_contrast);
+
+    QTemporaryDir config;
+    if (!settings_ini.isEmpty()) {
+        QVERIFY(QDir(config.path()).mkdir(u"gtk-3.0"_s));
+        QFile ini(config.filePath(u"gtk-3.0/settings.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(settings_ini.toUtf8());
+    }
+    const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray saved_theme = qgetenv("GTK_THEME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (gtk_theme.isEmpty()) {
+        qunsetenv("GTK_THEME");
+    } else {
+        qputenv("GTK_THEME", gtk_theme.toUtf8());
+    }
+    const bool found = tovrelin::high_contrast_requested();
+    qputenv("XDG_CONFIG_HOME", saved_config);
+    qputenv("GTK_THEME", saved_theme);
+    QCOMPARE(found, high_contrast);
 }
 
 QTEST_MAIN(TestColours)

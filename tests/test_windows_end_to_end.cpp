@@ -321,14 +321,20 @@ void TestWindowsEndToEnd::password_by_mouse_reaches_the_clipboard_marked()
     QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{7}$"_s).match(password).hasMatch(),
              qPrintable(password));
 
-    // As Windows programs see it: the same text, and all three marks that keep it out of
-    // clipboard monitors, the clipboard history and the cloud clipboard.
+    // As Windows programs see it: the same text, and all four marks that keep it out of
+    // clipboard monitors, older clipboard managers, the clipboard history and the cloud
+    // clipboard.
     const auto found = findings(prefix->run({probe, u"clipboard"_s}));
     QCOMPARE(found.value(u"text"_s), password);
     const QStringList marks = found.values(u"mark"_s);
     QVERIFY2(marks.contains(u"CanIncludeInClipboardHistory 00000000"_s),
              qPrintable(marks.join(u'|')));
     QVERIFY2(marks.contains(u"CanUploadToCloudClipboard 00000000"_s), qPrintable(marks.join(u'|')));
+    QVERIFY2(std::any_of(marks.begin(), marks.end(),
+                         [](const QString& mark) {
+                             return mark.startsWith(u"Clipboard Viewer Ignore "_s);
+                         }),
+             qPrintable(marks.join(u'|')));
     QVERIFY2(std::any_of(marks.begin(), marks.end(),
                          [](const QString& mark) {
                              return mark.startsWith(

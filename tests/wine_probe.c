@@ -52,6 +52,7 @@ static int clipboard(void)
             }
         } else if (wcscmp(name, L"CanIncludeInClipboardHistory") == 0 ||
                    wcscmp(name, L"CanUploadToCloudClipboard") == 0 ||
+                   wcscmp(name, L"Clipboard Viewer Ignore") == 0 ||
                    wcscmp(name, L"ExcludeClipboardContentFromMonitorProcessing") == 0) {
             /* The mark's bytes in hex: a DWORD 0 is 00000000. */
             wchar_t line[300];

@@ -9,6 +9,7 @@
 #include "platform/standard_output_lines.h"
 #include "secret_clipboard.h"
 #include "text_field.h"
+#include "theme.h"
 #include "window_layout.h"
 #include "window_placement.h"
 
@@ -35,8 +36,12 @@ namespace {
 // The special-character text that the field starts with: 32 characters, '?' twice.
 constexpr char32_t initial_special_text[] = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
 
+// Under high contrast the text keeps the user's colour.
 void set_text_colour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor colour)
 {
+    if (!own_colours()) {
+        return;
+    }
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Active, role, colour);
     palette.setColor(QPalette::Inactive, role, colour);

@@ -17,8 +17,10 @@ void add_secret_marks(QMimeData& data)
 }
 
 // Qt 6.4 offers custom formats to Windows under long names of its own, so that Windows would
-// never see these two: they go on through the Win32 API, beside Qt's data, as password managers
-// set them. A DWORD 0 keeps the text out of the clipboard history and the cloud clipboard.
+// never see these: they go on through the Win32 API, beside Qt's data, as password managers
+// set them. A DWORD 0 keeps the text out of the clipboard history and the cloud clipboard;
+// older clipboard managers (Ditto, and KeePass's convention) skip data that carries
+// "Clipboard Viewer Ignore" at all, whatever its value.
 void add_placed_secret_marks()
 {
     bool opened = false;
@@ -31,7 +33,8 @@ void add_placed_secret_marks()
     if (!opened) {
         return;
     }
-    for (const wchar_t* name : {L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
+    for (const wchar_t* name : {L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard",
+                                L"Clipboard Viewer Ignore"}) {
         const UINT format = RegisterClipboardFormatW(name);
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
         if (format == 0 || memory == nullptr) {

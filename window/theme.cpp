@@ -38,25 +38,37 @@ QPalette light_palette()
     return palette;
 }
 
+bool colours_are_ours = true;
+
 // Ridge borders 5 pixels wide; a caption sits in the top border, at the left.
-QString frame_style()
+QString frame_style(const QString& border)
 {
     return QStringLiteral(R"(
-QGroupBox { border: 5px ridge #b8b8b8; margin-top: 0.5em; }
+QGroupBox { border: 5px ridge %1; margin-top: 0.5em; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 3px; }
-QFrame#%1 { border: 5px ridge #b8b8b8; }
+QFrame#%2 { border: 5px ridge %1; }
 )")
-        .arg(QLatin1StringView(object_names::button_strip));
+        .arg(border, QLatin1StringView(object_names::button_strip));
 }
 
 } // namespace
 
-void apply_theme()
+void apply_theme(bool high_contrast)
 {
+    colours_are_ours = !high_contrast;
+    if (high_contrast) {
+        qApp->setStyleSheet(frame_style(QStringLiteral("palette(window-text)")));
+        return;
+    }
     // For the whole application: a palette set on the window alone gives way to the desktop's
     // once the style sheet polishes the controls.
     QApplication::setPalette(light_palette());
-    qApp->setStyleSheet(frame_style());
+    qApp->setStyleSheet(frame_style(QStringLiteral("#b8b8b8")));
+}
+
+bool own_colours()
+{
+    return colours_are_ours;
 }
 
 } // namespace tovrelin
