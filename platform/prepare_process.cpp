@@ -1,6 +1,7 @@
 #include "prepare_process.h"
 
 #include "large_blocks.h"
+#include "library_search.h"
 #include "memory_protection.h"
 #include "session_bus.h"
 #include "standard_streams.h"
@@ -18,6 +19,9 @@ void prepare_process()
     if (!unprotected.empty()) {
         std::fprintf(stderr, "tovrelin: the memory is not closed to other processes (%s)\n",
                      unprotected.c_str());
+    }
+    if (!restrict_library_search()) {
+        std::fputs("tovrelin: libraries may still be loaded from other folders\n", stderr);
     }
     keep_large_blocks_mapped();
     avoid_bus_autolaunch();

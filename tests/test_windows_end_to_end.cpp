@@ -275,6 +275,17 @@ void TestWindowsEndToEnd::resources_name_the_program()
     QVERIFY(!shipped.isEmpty());
     QCOMPARE(icon, shipped);
     QCOMPARE(found.value(u"icons"_s), u"1"_s);
+    // Small views need no scaling: the 64-pixel picture and four sizes made from it.
+    for (const char* size : {"16x16x32", "24x24x32", "32x32x32", "48x48x32", "64x64x32"}) {
+        QVERIFY2(icon.contains(QString::fromLatin1(size)), size);
+    }
+    // Windows runs it as written for 10 and 11, aware of each monitor's DPI, with long paths.
+    const QString manifest = found.value(u"manifest"_s);
+    for (const QString& part : {u"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"_s, u"PerMonitorV2"_s,
+                                u"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"_s,
+                                u"asInvoker"_s}) {
+        QVERIFY2(manifest.contains(part), qPrintable(part));
+    }
 }
 
 void TestWindowsEndToEnd::window_on_top_writes_nothing()
@@ -349,7 +360,7 @@ void TestWindowsEndToEnd::password_by_mouse_reaches_the_clipboard_marked()
     QTRY_VERIFY_WITH_TIMEOUT((second = clipboard()) != password, 10000);
     const auto again = findings(prefix->run({probe, u"clipboard"_s}));
     QCOMPARE(again.value(u"text"_s), second);
-    QCOMPARE(again.values(u"mark"_s).size(), 3);
+    QCOMPARE(again.values(u"mark"_s).size(), 4);
 
     click(*app, "btn3");
     int exit_code = -1;
@@ -423,6 +434,12 @@ void TestWindowsEndToEnd::memory_is_closed_to_other_processes()
                  .match(findings(output).value(u"dacl"_s))
                  .hasMatch(),
              qPrintable(output));
+    // Both of Qt's plugins loaded, although libraries come from the program's and the system's
+    // folders alone.
+    const QStringList modules = findings(output).values(u"module"_s);
+    for (const QString& plugin : {u"qwindows.dll"_s, u"qwindowsvistastyle.dll"_s}) {
+        QVERIFY2(modules.contains(plugin, Qt::CaseInsensitive), qPrintable(modules.join(u' ')));
+    }
     click(*app, "btn3");
     int exit_code = -1;
     QVERIFY(app->finished(&exit_code));

@@ -1,9 +1,10 @@
 /* What the Windows program leaves where other Windows programs look, as they would read it.
  * Built for Windows by test_windows_end_to_end and run under Wine beside the program:
  *   wine_probe clipboard        every clipboard format, the marks' values and the text
- *   wine_probe resources EXE    the version strings and the icon sizes Explorer shows
- *   wine_probe process NAME     the access list of the running process NAME, and what another
- *                               process of the same user may open it for
+ *   wine_probe resources EXE    the version strings, the icon sizes Explorer shows and the
+ *                               application manifest
+ *   wine_probe process NAME     the access list of the running process NAME, what another
+ *                               process of the same user may open it for, and its modules
  * One "key value" line per finding, UTF-8 on standard output. */
 #include <windows.h>
 
@@ -110,10 +111,10 @@ static int resources(const wchar_t* path)
         }
     }
 
-    /* The icon group as Explorer reads it: one line per image, width x height x bits. */
+    /* The icon group as Explorer and Qt's window class read it (IDI_ICON1): one line per
+     * image, width x height x bits. */
     HMODULE module = LoadLibraryExW(path, NULL, LOAD_LIBRARY_AS_DATAFILE);
-    HRSRC found =
-        module ? FindResourceW(module, MAKEINTRESOURCEW(1), (LPCWSTR)RT_GROUP_ICON) : NULL;
+    HRSRC found = module ? FindResourceW(module, L"IDI_ICON1", (LPCWSTR)RT_GROUP_ICON) : NULL;
     const BYTE* group = found ? (const BYTE*)LockResource(LoadResource(module, found)) : NULL;
     if (group) {
         WORD count = *(const WORD*)(group + 4);
@@ -128,6 +129,20 @@ static int resources(const wchar_t* path)
     wchar_t count[16];
     swprintf(count, 16, L"%u", ExtractIconExW(path, -1, NULL, NULL, 0));
     put("icons", count);
+
+    /* The application manifest (RT_MANIFEST 1), on one line. */
+    HRSRC manifest = module ? FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : NULL;
+    const char* text = manifest ? (const char*)LockResource(LoadResource(module, manifest)) : NULL;
+    if (text) {
+        static char line[8192];
+        DWORD size = SizeofResource(module, manifest);
+        DWORD used = 0;
+        for (DWORD i = 0; i < size && used + 1 < sizeof line; ++i) {
+            line[used++] = text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
+        }
+        line[used] = 0;
+        printf("manifest %s\n", line);
+    }
     return 0;
 }
 
@@ -181,6 +196,14 @@ static int process(const wchar_t* name)
     if (handle) {
         CloseHandle(handle);
     }
+    /* The libraries it has loaded, Qt's plugins among them. */
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, id);
+    MODULEENTRY32W module = {.dwSize = sizeof module};
+    for (BOOL more = Module32FirstW(modules, &module); more;
+         more = Module32NextW(modules, &module)) {
+        put("module", module.szModule);
+    }
+    CloseHandle(modules);
     return 0;
 }
 

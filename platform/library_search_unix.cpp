@@ -1,0 +1,10 @@
+#include "library_search.h"
+
+namespace tovrelin {
+
+bool restrict_library_search()
+{
+    return true;
+}
+
+} // namespace tovrelin
