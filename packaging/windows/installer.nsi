@@ -12,6 +12,10 @@ RequestExecutionLevel admin
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTPUT}"
+!ifdef SIGN_COMMAND
+; The uninstaller is written into the installer: signed there, before it is packed.
+!uninstfinalize '"${SIGN_COMMAND}" "%1"'
+!endif
 InstallDir "$PROGRAMFILES64\${APP}"
 Icon "${SOURCE}\tovrelin.ico"
 UninstallIcon "${SOURCE}\tovrelin.ico"
