@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +72,18 @@ QPalette high_contrast_palette()
     }
     palette.setColor(QPalette::Highlight, Qt::yellow);
     return palette;
+}
+
+// The roles of a control's text and of what it stands on, as the style draws them.
+std::pair<QPalette::ColorRole, QPalette::ColorRole> text_roles(const QWidget* widget)
+{
+    if (qobject_cast<const QPushButton*>(widget)) {
+        return {QPalette::ButtonText, QPalette::Button};
+    }
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return {QPalette::Text, QPalette::Base};
+    }
+    return {QPalette::WindowText, QPalette::Window};
 }
 
 // The colour that fills most of a picture, to within a shade (gradients count as one): what the
@@ -158,15 +171,7 @@ void TestColours::every_text_is_readable()
     QCOMPARE(widget->isEnabled(), enabled);
 
     // The colours the style is handed for the text and for what it stands on.
-    QPalette::ColorRole text = QPalette::WindowText;
-    QPalette::ColorRole background = QPalette::Window;
-    if (qobject_cast<QPushButton*>(widget)) {
-        text = QPalette::ButtonText;
-        background = QPalette::Button;
-    } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)) {
-        text = QPalette::Text;
-        background = QPalette::Base;
-    }
+    const auto [text, background] = text_roles(widget);
     const QPalette palette = widget->palette();
     const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
     const double ratio = contrast(palette.color(group, text), palette.color(group, background));
@@ -202,15 +207,7 @@ void TestColours::high_contrast_keeps_the_users_colours()
     shown.findChild<QPushButton*>(u"btnp"_s)->click(); // the copy button enabled too
     auto* widget = shown.findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
-    QPalette::ColorRole text = QPalette::WindowText;
-    QPalette::ColorRole background = QPalette::Window;
-    if (qobject_cast<QPushButton*>(widget)) {
-        text = QPalette::ButtonText;
-        background = QPalette::Button;
-    } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)) {
-        text = QPalette::Text;
-        background = QPalette::Base;
-    }
+    const auto [text, background] = text_roles(widget);
     QCOMPARE(widget->palette().color(QPalette::Active, text), users.color(text));
     QCOMPARE(widget->palette().color(QPalette::Active, background), users.color(background));
     const QColor drawn = most_common(widget->grab().toImage());
