@@ -1,5 +1,5 @@
-#include "platform/large_blocks.h"
 #include "generator/system_random_source.h"
+#include "platform/large_blocks.h"
 #include "window/password_window.h"
 #include "window/theme.h"
 

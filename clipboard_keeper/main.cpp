@@ -4,8 +4,8 @@
 // as Tovrelin, until another program takes the clipboard or the time is up; then wipes the text
 // and ends. Writes one byte to standard output once it owns the clipboard.
 // Usage: tovrelin-clipboard-keeper [SECONDS]   (default 120)
-#include "platform/secure_wipe.h"
 #include "platform/memory_protection.h"
+#include "platform/secure_wipe.h"
 
 #include <xcb/xcb.h>
 
@@ -297,8 +297,9 @@ int main(int argc, char* argv[])
 {
     // Its standard error is a terminal or nothing: the program that starts it keeps no pipe open.
     if (const std::string unprotected = tovrelin::protect_process_memory(); !unprotected.empty()) {
-        std::fprintf(stderr, "tovrelin-clipboard-keeper: the memory is not closed to other "
-                             "processes (%s)\n",
+        std::fprintf(stderr,
+                     "tovrelin-clipboard-keeper: the memory is not closed to other "
+                     "processes (%s)\n",
                      unprotected.c_str());
     }
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;

@@ -2,8 +2,8 @@
 
 #include "fast_modulo.h"
 #include "length_text.h"
-#include "position_sink.h"
 #include "platform/secure_wipe.h"
+#include "position_sink.h"
 
 #include <array>
 #include <cmath>

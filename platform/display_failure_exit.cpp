@@ -107,8 +107,7 @@ std::string silent_display_report()
     const QString display =
         wayland ? u"the Wayland display "_s +
                       quoted_or_unset(qEnvironmentVariable("WAYLAND_DISPLAY"), "WAYLAND_DISPLAY")
-                : u"the X display "_s +
-                      quoted_or_unset(qEnvironmentVariable("DISPLAY"), "DISPLAY");
+                : u"the X display "_s + quoted_or_unset(qEnvironmentVariable("DISPLAY"), "DISPLAY");
     return (u"tovrelin: "_s + display + u" does not answer\n"_s).toLocal8Bit().toStdString();
 }
 

@@ -34,10 +34,10 @@ std::string protect_process_memory()
     PACL dacl = nullptr;
     if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present) {
         outcome = failed("GetSecurityDescriptorDacl", GetLastError());
-    } else if (const DWORD error = SetSecurityInfo(
-                   GetCurrentProcess(), SE_KERNEL_OBJECT,
-                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                   nullptr, dacl, nullptr);
+    } else if (const DWORD error =
+                   SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, dacl, nullptr);
                error != ERROR_SUCCESS) {
         outcome = failed("SetSecurityInfo", error);
     }

@@ -55,9 +55,9 @@ inline QStringList repeated(const QString& key, int times)
 
 // The window's controls in the order Tab visits them, by object name. The copy button takes
 // part once a request has enabled it.
-inline const QStringList tab_order = {u"check1"_s, u"check2"_s,   u"check3"_s, u"check4"_s,
-                                      u"entry"_s,  u"sp"_s,       u"entry_ps"_s, u"btnp"_s,
-                                      u"btn1"_s,   u"btn2"_s,     u"btn3"_s};
+inline const QStringList tab_order = {u"check1"_s, u"check2"_s, u"check3"_s,   u"check4"_s,
+                                      u"entry"_s,  u"sp"_s,     u"entry_ps"_s, u"btnp"_s,
+                                      u"btn1"_s,   u"btn2"_s,   u"btn3"_s};
 
 // The presses of Tab, or of Shift+Tab backwards, that move the focus from the control `from`
 // (none: the window itself, as at start) to the control `to`.

@@ -186,8 +186,8 @@ void TestColours::every_text_is_readable()
 void TestColours::high_contrast_keeps_the_users_colours_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"from_p", "check1", "entry", "ib1", "sp", "entry_ps", "btnp", "btn1",
-                             "btn2"}) {
+    for (const char* name :
+         {"from_p", "check1", "entry", "ib1", "sp", "entry_ps", "btnp", "btn1", "btn2"}) {
         QTest::addRow("%s", name) << QString::fromLatin1(name);
     }
 }

@@ -279,8 +279,8 @@ void TestEndToEnd::special_characters_alone_give_the_refusal()
          QStringList{u"space"_s} + tab_to(u"check2"_s, u"check1"_s) + QStringList{u"space"_s} +
          tab_to(u"check3"_s, u"check2"_s) + QStringList{u"space"_s});
     // The last box refuses to be unticked; then Return in the length control.
-    keys(tab_to(u"check4"_s, u"check3"_s) + QStringList{u"space"_s} +
-         tab_to(u"sp"_s, u"check4"_s) + QStringList{u"Return"_s});
+    keys(tab_to(u"check4"_s, u"check3"_s) + QStringList{u"space"_s} + tab_to(u"sp"_s, u"check4"_s) +
+         QStringList{u"Return"_s});
     keys(tab_to(u"btn1"_s, u"sp"_s) + QStringList{u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), refusal, 5000);
 }
@@ -429,8 +429,8 @@ void TestEndToEnd::no_display_data()
     QTest::addColumn<QString>("named");
     QTest::addColumn<bool>("silent"); // a server that takes the connection and never answers
 
-    QTest::addRow("DISPLAY not set") << QStringList{u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s}
-                                     << QString() << u"DISPLAY is not set"_s << false;
+    QTest::addRow("DISPLAY not set") << QStringList{u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s} << QString()
+                                     << u"DISPLAY is not set"_s << false;
     QTest::addRow("no server there")
         << QStringList{u"WAYLAND_DISPLAY"_s} << u":987"_s << u"\":987\""_s << false;
     QTest::addRow("a server that never answers")
@@ -593,13 +593,12 @@ void TestEndToEnd::no_session_bus_leaves_nothing_behind()
         launch.expect_window = false;
         App app(launch);
         // Once the window is up, the screen-reader bridge has asked for the bus.
-        QTRY_VERIFY_WITH_TIMEOUT(!tool(u"xdotool"_s,
-                                       {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
-                                        u"^Tovrelin$"_s},
-                                       nullptr, {{u"DISPLAY"_s, display}})
-                                      .trimmed()
-                                      .isEmpty(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Tovrelin$"_s},
+                  nullptr, {{u"DISPLAY"_s, display}})
+                 .trimmed()
+                 .isEmpty(),
+            15000);
         QCOMPARE(app.process.state(), QProcess::Running);
         const QString bus = bus_on_display();
         QVERIFY2(!bus.contains(u" = "_s), qPrintable(bus));
@@ -807,8 +806,8 @@ void TestEndToEnd::desktop_theme_leaves_the_window_light()
     App app(launch);
     QVERIFY(!app.window.isEmpty());
     keys(tab_to(u"sp"_s) + QStringList{u"Return"_s});
-    const QString file = screenshot(
-        app, u"theme-%1"_s.arg(gtk_theme.contains(u"dark"_s) ? u"dark"_s : u"light"_s));
+    const QString file =
+        screenshot(app, u"theme-%1"_s.arg(gtk_theme.contains(u"dark"_s) ? u"dark"_s : u"light"_s));
     QVERIFY(!file.isEmpty());
     const double luminance = tool(u"convert"_s, {file, u"-colorspace"_s, u"Gray"_s, u"-format"_s,
                                                  u"%[fx:mean]"_s, u"info:"_s})

@@ -56,7 +56,8 @@ QList<pid_t> our_keepers()
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         QFile command(u"/proc/%1/cmdline"_s.arg(entry));
-        if (fields.size() > 1 && fields[1] == self.toLatin1() && command.open(QIODevice::ReadOnly) &&
+        if (fields.size() > 1 && fields[1] == self.toLatin1() &&
+            command.open(QIODevice::ReadOnly) &&
             command.readAll().split('\0').value(0).endsWith("/tovrelin-clipboard-keeper")) {
             found << pid;
         }
@@ -82,7 +83,11 @@ bool running(pid_t pid)
 }
 
 // What another client on the desktop may send the keeper.
-enum class Forgery { SelectionClear, RootRequestor };
+enum class Forgery
+{
+    SelectionClear,
+    RootRequestor
+};
 
 // A password made by keyboard, the output field then holding the focus.
 void password_in_focused_field()
@@ -150,11 +155,10 @@ public:
 
     xcb_atom_t atom(const char* name) const
     {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(
-                connection,
-                xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name),
-                nullptr));
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name),
+            nullptr));
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
@@ -167,8 +171,7 @@ public:
 
     void convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) const
     {
-        xcb_convert_selection(connection, requestor, clipboard, target, property,
-                              XCB_CURRENT_TIME);
+        xcb_convert_selection(connection, requestor, clipboard, target, property, XCB_CURRENT_TIME);
     }
 
     // The property of the next SelectionNotify for our window; nothing if none comes in time.
@@ -194,8 +197,7 @@ public:
     {
         const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             connection,
-            xcb_get_property(connection, 1, from, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             1 << 24),
+            xcb_get_property(connection, 1, from, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
             nullptr));
         if (!reply) {
             return {};

@@ -6,8 +6,8 @@
 #include "test_texts.h"
 
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,9 +29,9 @@
 
 #include <cstdio>
 #include <memory>
-#include <utility>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -334,7 +334,13 @@ void TestPassWord::guard_by_keyboard()
 namespace {
 
 // The ways a box can be switched off other than by the user's mouse or keys.
-enum class BoxPath { AccessibleToggle, Toggle, SetCheckedOff, Click };
+enum class BoxPath
+{
+    AccessibleToggle,
+    Toggle,
+    SetCheckedOff,
+    Click
+};
 
 } // namespace
 
@@ -401,7 +407,16 @@ void TestPassWord::last_class_stays_by_every_path()
 namespace {
 
 // What starts a request: the generate button, an arrow of the length box, or a key in it.
-enum class RequestEvent { Button, UpArrow, DownArrow, UpKey, DownKey, Return, Enter };
+enum class RequestEvent
+{
+    Button,
+    UpArrow,
+    DownArrow,
+    UpKey,
+    DownKey,
+    Return,
+    Enter
+};
 
 } // namespace
 

@@ -281,9 +281,10 @@ void TestWindowsEndToEnd::resources_name_the_program()
     }
     // Windows runs it as written for 10 and 11, aware of each monitor's DPI, with long paths.
     const QString manifest = found.value(u"manifest"_s);
-    for (const QString& part : {u"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"_s, u"PerMonitorV2"_s,
-                                u"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"_s,
-                                u"asInvoker"_s}) {
+    for (const QString& part :
+         {u"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"_s, u"PerMonitorV2"_s,
+          u"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"_s,
+          u"asInvoker"_s}) {
         QVERIFY2(manifest.contains(part), qPrintable(part));
     }
 }

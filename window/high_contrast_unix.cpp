@@ -33,8 +33,8 @@ QString settings_ini_theme()
         const QString line = QString::fromUtf8(ini.readLine()).trimmed();
         if (line.startsWith(u'[')) {
             in_settings = line == QLatin1String("[Settings]");
-        } else if (in_settings && line.section(u'=', 0, 0).trimmed() ==
-                                      QLatin1String("gtk-theme-name")) {
+        } else if (in_settings &&
+                   line.section(u'=', 0, 0).trimmed() == QLatin1String("gtk-theme-name")) {
             return line.section(u'=', 1).trimmed();
         }
     }

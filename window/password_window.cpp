@@ -2,10 +2,10 @@
 
 #include "char_width.h"
 #include "chinese_fonts.h"
-#include "platform/secure_wipe.h"
 #include "icon/window_icon.h"
 #include "length_spin_box.h"
 #include "object_names.h"
+#include "platform/secure_wipe.h"
 #include "platform/standard_output_lines.h"
 #include "secret_clipboard.h"
 #include "text_field.h"
