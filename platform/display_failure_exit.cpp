@@ -113,10 +113,10 @@ std::string silent_display_report()
 
 } // namespace
 
-DisplayFailureExit::DisplayFailureExit()
-    : previous(qInstallMessageHandler(hold_or_exit)), silence_report(silent_display_report())
+DisplayFailureExit::DisplayFailureExit() : previous(qInstallMessageHandler(hold_or_exit))
 {
 #if defined(__unix__)
+    silence_report = silent_display_report();
     watchdog = std::thread([this] {
         std::unique_lock lock(mutex);
         if (!constructed.wait_for(lock, answer_time, [this] { return done; })) {

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -426,24 +425,22 @@ void TestEndToEndSecrets::keeper_keeps_its_time_under_a_flood()
     QVERIFY(flood.connected());
     const xcb_atom_t utf8 = flood.atom("UTF8_STRING");
     const xcb_atom_t into = flood.atom("TOVRELIN_TEST_FLOOD");
-    QElapsedTimer clock;
-    clock.start();
     int answered = 0;
-    while (clock.elapsed() < flood_ms && !keeper.process.waitForFinished(0)) {
+    for (QDeadlineTimer flooding(flood_ms);
+         !flooding.hasExpired() && !keeper.process.waitForFinished(0);) {
         for (int i = 0; i < 50; ++i) {
             flood.convert(flood.window, utf8, into);
         }
         xcb_flush(flood.connection);
         answered += flood.answers_with_data();
     }
-    const qint64 flooded_ms = clock.elapsed();
     QVERIFY2(keeper.process.state() == QProcess::NotRunning,
              "the keeper outlived its time under the flood");
     QCOMPARE(keeper.process.exitCode(), 0);
     answered += flood.answers_with_data();
     QVERIFY(answered > 0);
-    QVERIFY2(answered <= 30 + 30 * (flooded_ms / 1000 + 1),
-             qPrintable(u"%1 answers in %2 ms"_s.arg(answered).arg(flooded_ms)));
+    // A full bucket at the start, then 30 a second for as long as it serves; one for rounding.
+    QVERIFY2(answered <= 30 + 30 * seconds + 1, qPrintable(QString::number(answered)));
 }
 
 void TestEndToEndSecrets::keeper_ignores_forged_events_data()
