@@ -100,6 +100,7 @@ void hold_or_exit(QtMsgType type, const QMessageLogContext& context, const QStri
                                context.category ? context.category : "", context.line, text});
 }
 
+#if defined(__unix__)
 // The display Qt is about to wait for, as the user named it.
 std::string silent_display_report()
 {
@@ -110,6 +111,7 @@ std::string silent_display_report()
                 : u"the X display "_s + quoted_or_unset(qEnvironmentVariable("DISPLAY"), "DISPLAY");
     return (u"tovrelin: "_s + display + u" does not answer\n"_s).toLocal8Bit().toStdString();
 }
+#endif
 
 } // namespace
 
