@@ -1,14 +1,38 @@
-; The Windows installer: per machine, with a Start-menu entry, an uninstaller and an
-; Add/Remove Programs entry. Built by scripts/build-windows with makensis, which defines
-; VERSION, SOURCE (the portable folder), OUTPUT, SIZE_KB (the folder's size) and FILE_LIST (the
+; The Windows installer. Built by scripts/build-windows with makensis, which defines VERSION,
+; SOURCE (the portable folder), OUTPUT, SIZE_KB (the folder's size) and FILE_LIST (the
 ; uninstaller's Delete and RMDir lines for each file and folder of SOURCE).
+;
+; Simplified Chinese or English, as the system's UI language is. Per machine for an
+; administrator, per user otherwise or when chosen (/AllUsers, /CurrentUser). A second run
+; finds the installed copy and upgrades it where it is. Nothing is written or removed while
+; the installed program runs.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
-RequestExecutionLevel admin
+ManifestSupportedOS all
+ManifestDPIAware true
+ManifestDPIAwareness "PerMonitorV2,System"
+ManifestLongPathAware true
 
 !define APP "Tovrelin"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tovrelin"
+
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_USE_PROGRAMFILES64
+!define MULTIUSER_INSTALLMODE_INSTDIR "${APP}"
+; Where an earlier install went, per machine (HKLM) or per user (HKCU).
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_FUNCTION FindInstalledCopy
+!include MultiUser.nsh
+!include MUI2.nsh
+!include LogicLib.nsh
+!include Sections.nsh
+!include WordFunc.nsh
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTPUT}"
@@ -16,41 +40,186 @@ OutFile "${OUTPUT}"
 ; The uninstaller is written into the installer: signed there, before it is packed.
 !uninstfinalize '"${SIGN_COMMAND}" "%1"'
 !endif
-InstallDir "$PROGRAMFILES64\${APP}"
-Icon "${SOURCE}\tovrelin.ico"
-UninstallIcon "${SOURCE}\tovrelin.ico"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "${SOURCE}\tovrelin.ico"
+!define MUI_UNICON "${SOURCE}\tovrelin.ico"
+!define MUI_ABORTWARNING
 
-Section "Tovrelin"
-    SetShellVarContext all
+Var Installed ; the folder of the copy this install mode already has, or empty
+Var InstalledVersion
+Var CommandLineFolder ; /D=, which MultiUser's defaults would overwrite
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${SOURCE}\licenses\Tovrelin.txt"
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
+!insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderWhenUpgrading
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION RunInstalled
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; The first is the fallback for every other UI language.
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "SimpChinese"
+
+LangString Description ${LANG_ENGLISH} "Random password generator"
+LangString Description ${LANG_SIMPCHINESE} "随机密码生成器"
+LangString ProgramSection ${LANG_ENGLISH} "Tovrelin"
+LangString ProgramSection ${LANG_SIMPCHINESE} "Tovrelin 程序"
+LangString DesktopSection ${LANG_ENGLISH} "Desktop shortcut"
+LangString DesktopSection ${LANG_SIMPCHINESE} "桌面快捷方式"
+LangString Running ${LANG_ENGLISH} "Tovrelin is running from $INSTDIR.$\r$\n$\r$\nClose it, then click Retry. Click Cancel to leave everything as it is."
+LangString Running ${LANG_SIMPCHINESE} "Tovrelin 正在运行（$INSTDIR）。$\r$\n$\r$\n请先关闭它，再点“重试”。点“取消”则不做任何更改。"
+LangString NewerInstalled ${LANG_ENGLISH} "Tovrelin $InstalledVersion, a newer version, is installed in $INSTDIR.$\r$\n$\r$\nReplace it with version ${VERSION}?"
+LangString NewerInstalled ${LANG_SIMPCHINESE} "$INSTDIR 中已安装较新的 Tovrelin $InstalledVersion。$\r$\n$\r$\n要用 ${VERSION} 版替换它吗？"
+LangString OldNotRemoved ${LANG_ENGLISH} "The installed copy in $INSTDIR could not be removed for the upgrade. Nothing was installed."
+LangString OldNotRemoved ${LANG_SIMPCHINESE} "无法移除 $INSTDIR 中已安装的版本以进行升级，未安装任何内容。"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+!macro VERSION_KEYS LANGUAGE DESCRIPTION
+    VIAddVersionKey /LANG=${LANGUAGE} "ProductName" "${APP}"
+    VIAddVersionKey /LANG=${LANGUAGE} "ProductVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${LANGUAGE} "FileVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${LANGUAGE} "FileDescription" "${DESCRIPTION}"
+    VIAddVersionKey /LANG=${LANGUAGE} "CompanyName" "The Tovrelin developers"
+    VIAddVersionKey /LANG=${LANGUAGE} "LegalCopyright" "Copyright (c) The Tovrelin developers, MIT licence"
+!macroend
+!insertmacro VERSION_KEYS ${LANG_ENGLISH} "Tovrelin ${VERSION} setup: random password generator"
+!insertmacro VERSION_KEYS ${LANG_SIMPCHINESE} "Tovrelin ${VERSION} 安装程序：随机密码生成器"
+
+; A program that runs cannot be opened for writing: that is what Windows would refuse to
+; replace or remove. Retry until it is closed; cancel (and silent mode) changes nothing and
+; ends with exit code 2.
+!macro WAIT_UNTIL_CLOSED PREFIX
+Function ${PREFIX}WaitUntilClosed
+    ${Do}
+        ${IfNot} ${FileExists} "$INSTDIR\tovrelin.exe"
+            Return
+        ${EndIf}
+        ClearErrors
+        FileOpen $0 "$INSTDIR\tovrelin.exe" a
+        ${IfNot} ${Errors}
+            FileClose $0
+            Return
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(Running)" /SD IDCANCEL IDRETRY retry
+        SetErrorLevel 2
+        Quit
+        retry:
+    ${Loop}
+FunctionEnd
+!macroend
+!insertmacro WAIT_UNTIL_CLOSED ""
+!insertmacro WAIT_UNTIL_CLOSED "un."
+
+Function .onInit
+    StrCpy $CommandLineFolder $INSTDIR
+    !insertmacro MULTIUSER_INIT
+FunctionEnd
+
+Function SkipFolderWhenUpgrading
+    ${If} $Installed != ""
+        Abort
+    ${EndIf}
+FunctionEnd
+
+Function RunInstalled
+    ${If} $MultiUser.InstallMode == "AllUsers"
+        ; Through the shell, so the program runs as the user, not with the installer's rights.
+        Exec '"$WINDIR\explorer.exe" "$INSTDIR\tovrelin.exe"'
+    ${Else}
+        Exec '"$INSTDIR\tovrelin.exe"'
+    ${EndIf}
+FunctionEnd
+
+Section "$(ProgramSection)" ProgramSection
+    SectionIn RO
+    Call WaitUntilClosed
+    ${If} $Installed != ""
+        ${VersionCompare} $InstalledVersion "${VERSION}" $0
+        ${If} $0 == 1
+            MessageBox MB_YESNO|MB_ICONQUESTION "$(NewerInstalled)" /SD IDNO IDYES replace
+            SetErrorLevel 2
+            Quit
+            replace:
+        ${EndIf}
+        ; The installed version's own uninstaller removes its files, in place.
+        ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+            ClearErrors
+            ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR' $0
+            ${If} ${Errors}
+            ${OrIf} $0 != 0
+                MessageBox MB_OK|MB_ICONSTOP "$(OldNotRemoved)" /SD IDOK
+                SetErrorLevel 2
+                Quit
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File /r "${SOURCE}\*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
-    CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\tovrelin.exe" "" "$INSTDIR\tovrelin.exe" 0
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Tovrelin developers"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tovrelin.exe,0"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\tovrelin.exe" "" "$INSTDIR\tovrelin.exe" 0 \
+        SW_SHOWNORMAL "" "随机密码生成器"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${APP}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "The Tovrelin developers"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tovrelin.exe,0"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "DesktopShortcut" 0
 SectionEnd
 
+Section /o "$(DesktopSection)" DesktopSection
+    CreateShortcut "$DESKTOP\${APP}.lnk" "$INSTDIR\tovrelin.exe" "" "$INSTDIR\tovrelin.exe" 0 \
+        SW_SHOWNORMAL "" "随机密码生成器"
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "DesktopShortcut" 1
+SectionEnd
+
+; Called whenever the install mode is set: that mode's installed copy, if any, is the one
+; to upgrade, where it is.
+Function FindInstalledCopy
+    ReadRegStr $Installed SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $InstalledVersion SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
+    ${If} $Installed != ""
+        StrCpy $INSTDIR $Installed
+        ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
+        ${If} $0 == 1
+            !insertmacro SelectSection ${DesktopSection}
+        ${EndIf}
+    ${ElseIf} $CommandLineFolder != ""
+        StrCpy $INSTDIR $CommandLineFolder
+    ${EndIf}
+FunctionEnd
+
+; The uninstaller belongs to the entry, per machine or per user, that names its folder.
+Function un.onInit
+    !insertmacro MULTIUSER_UNINIT
+    SetShellVarContext current
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != $INSTDIR
+        SetShellVarContext all
+    ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
-    SetShellVarContext all
+    Call un.WaitUntilClosed
     Delete "$SMPROGRAMS\${APP}.lnk"
+    Delete "$DESKTOP\${APP}.lnk"
     ; Only what was installed: the folder may be one the user chose, holding files of theirs.
     !include "${FILE_LIST}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
