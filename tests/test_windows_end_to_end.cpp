@@ -1,11 +1,13 @@
 // The Windows build as a Windows user gets it, run under Wine on the test X server: the
-// portable program unpacked from its zip, driven by mouse and keyboard, and the installer
-// installed and uninstalled silently. A small Windows program (wine_probe.c), built here, reads
+// portable program unpacked from its zip, driven by mouse and keyboard, the installer
+// installed, upgraded and uninstalled silently, and the licences and sources handed out with
+// them. A small Windows program (wine_probe.c), built here, reads
 // what other Windows programs would see: the clipboard's formats, the file's resources and the
 // process's access list. TOVRELIN_WINDOWS_BUILD names the folder that scripts/build-windows
 // fills.
 #include "end_to_end.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -53,7 +55,8 @@ QString windows_path(const QString& path)
 class WinePrefix
 {
 public:
-    WinePrefix()
+    // language: the LANG its programs run with, which sets Windows' UI language.
+    explicit WinePrefix(const QString& language = {}) : language(language)
     {
         int status = -1;
         tool(u"wineboot"_s, {u"--init"_s}, &status, environment(), 180000);
@@ -71,10 +74,15 @@ public:
     {
         // Wine keeps its server's socket under TMPDIR: one for every process of the prefix,
         // whatever the program's own runs set.
-        return {{u"WINEPREFIX"_s, folder.path()},
-                {u"TMPDIR"_s, QDir::tempPath()},
-                {u"WINEDEBUG"_s, u"-all"_s},
-                {u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml="_s}};
+        QMap<QString, QString> set{{u"WINEPREFIX"_s, folder.path()},
+                                   {u"TMPDIR"_s, QDir::tempPath()},
+                                   {u"WINEDEBUG"_s, u"-all"_s},
+                                   {u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml="_s}};
+        if (!language.isEmpty()) {
+            set.insert(u"LANG"_s, language);
+            set.insert(u"LC_ALL"_s, language);
+        }
+        return set;
     }
 
     QString drive_c(const QString& path) const { return folder.filePath(u"drive_c/"_s + path); }
@@ -87,9 +95,68 @@ public:
 
     QString listing(const QString& path) const { return tree(drive_c(path)); }
 
+    // The user's own folder under drive_c ("users/<name>"), which Wine names after the user.
+    QString user_folder() const
+    {
+        const QStringList users =
+            QDir(drive_c(u"users"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& user : users) {
+            if (user != u"Public"_s) {
+                return u"users/"_s + user;
+            }
+        }
+        return {};
+    }
+
+    // A registry key's values by name, as `reg export` writes them (strings unquoted, DWORDs
+    // as dword:…), or none where the key does not exist. (reg query writes the console's code
+    // page, which loses Chinese.)
+    QMap<QString, QString> registry(const QString& key) const
+    {
+        const QString file = folder.filePath(u"export.reg"_s);
+        QFile::remove(file);
+        int status = -1;
+        run({u"reg"_s, u"export"_s, key, windows_path(file), u"/y"_s}, &status);
+        QFile exported(file);
+        QMap<QString, QString> values;
+        if (status != 0 || !exported.open(QIODevice::ReadOnly)) {
+            return values;
+        }
+        const QByteArray bytes = exported.readAll().mid(2); // UTF-16LE after its BOM
+        const QString text = QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        static const QRegularExpression line(u"^\"(.*)\"=(.*?)\r?$"_s,
+                                             QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            QString value = match.captured(2);
+            if (value.startsWith(u'"')) {
+                value = value.mid(1, value.size() - 2)
+                            .replace(u"\\\""_s, u"\""_s)
+                            .replace(u"\\\\"_s, u"\\"_s);
+            }
+            values.insert(match.captured(1), value);
+        }
+        return values;
+    }
+
+    QString language;
     QTemporaryDir folder;
     bool ready = false;
 };
+
+// NSIS takes /D= and _?= to the end of its command line, unquoted: one argument per word, which
+// wine joins with single spaces.
+QStringList to_end_of_line(const QString& switch_and_folder)
+{
+    return switch_and_folder.split(u' ');
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Lines "key value" of the probe's output, by key.
 QMultiMap<QString, QString> findings(const QString& output)
@@ -180,12 +247,26 @@ private slots:
     void ok_line();
     void close_box_ends_the_program();
     void memory_is_closed_to_other_processes();
+    void licences_follow_what_was_compiled_data();
+    void licences_follow_what_was_compiled();
+    void readme_and_licences_name_the_source();
+    void qt_source_is_complete();
     void installer_leaves_nothing_behind_data();
     void installer_leaves_nothing_behind();
+    void installer_upgrades_in_place_data();
+    void installer_upgrades_in_place();
+    void installer_speaks_the_system_language_data();
+    void installer_speaks_the_system_language();
 
 private:
     App* start(Launch launch = {});
     void click(const App& app, const char* control);
+    void check_own_resources(const WinePrefix& on, const QString& exe, const QString& described);
+    QString setup() const
+    {
+        return build + u"/tovrelin-"_s + version + u"-windows-x64-setup.exe"_s;
+    }
+    QString portable() const { return QFileInfo(program).path(); }
 
     QString build;
     QTemporaryDir unpacked;
@@ -287,6 +368,8 @@ void TestWindowsEndToEnd::resources_name_the_program()
           u"asInvoker"_s}) {
         QVERIFY2(manifest.contains(part), qPrintable(part));
     }
+    // The installer describes itself as well (its uninstaller is checked once installed).
+    check_own_resources(*prefix, windows_path(setup()), u"Tovrelin"_s);
 }
 
 void TestWindowsEndToEnd::window_on_top_writes_nothing()
@@ -447,58 +530,201 @@ void TestWindowsEndToEnd::memory_is_closed_to_other_processes()
     QCOMPARE(exit_code, 0);
 }
 
+void TestWindowsEndToEnd::check_own_resources(const WinePrefix& on, const QString& exe,
+                                              const QString& described)
+{
+    // Version information and a manifest of their own, as Explorer and Windows read them: aware
+    // of each monitor's DPI, written for Windows 10 and 11.
+    const auto found = findings(on.run({probe, u"resources"_s, exe}));
+    QCOMPARE(found.value(u"ProductName"_s), u"Tovrelin"_s);
+    QCOMPARE(found.value(u"ProductVersion"_s), version);
+    QVERIFY2(found.value(u"FileDescription"_s).contains(described),
+             qPrintable(found.value(u"FileDescription"_s)));
+    const QString manifest = found.value(u"manifest"_s);
+    for (const QString& part : {u"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"_s, u"PerMonitorV2"_s}) {
+        QVERIFY2(manifest.contains(part), qPrintable(exe + u": "_s + manifest));
+    }
+}
+
+void TestWindowsEndToEnd::licences_follow_what_was_compiled_data()
+{
+    QTest::addColumn<QString>("component"); // its Id in Qt's qt_attribution.json
+    QTest::addColumn<bool>("shipped");
+    // Compiled into Qt Core and Qt GUI for Windows.
+    QTest::newRow("PCRE2") << u"pcre2"_s << true;
+    QTest::newRow("zlib") << u"zlib"_s << true;
+    QTest::newRow("HarfBuzz") << u"harfbuzz-ng"_s << true;
+    QTest::newRow("libpng") << u"libpng"_s << true;
+    QTest::newRow("double-conversion") << u"doubleconversion"_s << true;
+    // In Qt's source but not in what is shipped: switched off, or for other systems.
+    QTest::newRow("FreeType, off") << u"freetype"_s << false;
+    QTest::newRow("libjpeg, off") << u"libjpeg"_s << false;
+    QTest::newRow("md4c, off with Markdown") << u"md4c"_s << false;
+    QTest::newRow("forkfd, Unix only") << u"forkfd"_s << false;
+    QTest::newRow("xcb-xinput, X11 only") << u"xcb-xinput"_s << false;
+}
+
+void TestWindowsEndToEnd::licences_follow_what_was_compiled()
+{
+    QFETCH(QString, component);
+    QFETCH(bool, shipped);
+    const QString notice = portable() + u"/licenses/qt-third-party/"_s + component + u".txt"_s;
+    QCOMPARE(QFileInfo::exists(notice), shipped);
+    if (shipped) {
+        // Its copyright and its whole licence text, not just a name.
+        const QString text = QString::fromUtf8(contents(notice));
+        QVERIFY2(text.contains(QRegularExpression(u"copyright|\\(c\\)|©"_s,
+                                                  QRegularExpression::CaseInsensitiveOption)),
+                 qPrintable(notice));
+        QVERIFY2(text.size() > 800, qPrintable(notice));
+    }
+}
+
+void TestWindowsEndToEnd::readme_and_licences_name_the_source()
+{
+    const QString source_archive = u"tovrelin-"_s + version + u"-windows-qt-source.tar.xz"_s;
+    QVERIFY2(QFileInfo::exists(build + u'/' + source_archive), qPrintable(source_archive));
+    QVERIFY(contents(build + u"/SHA256SUMS"_s).contains(source_archive.toUtf8()));
+
+    // For Notepad: UTF-8 with a byte-order mark, CRLF; Chinese first, then English.
+    const QByteArray readme = contents(portable() + u"/README.txt"_s);
+    QVERIFY(readme.startsWith("\xef\xbb\xbf"));
+    QCOMPARE(readme.count("\n"), readme.count("\r\n"));
+    const QString text = QString::fromUtf8(readme);
+    const qsizetype chinese = text.indexOf(u"随机密码生成器"_s);
+    const qsizetype english = text.indexOf(u"random password generator"_s);
+    QVERIFY(chinese > 0 && english > chinese);
+    for (const QString& part : {u"self.copy_to_main"_s, u"LGPL"_s, source_archive}) {
+        QVERIFY2(text.left(english).contains(part) && text.mid(english).contains(part),
+                 qPrintable(part));
+    }
+
+    const QString licenses = portable() + u"/licenses/"_s;
+    QCOMPARE(QString::fromUtf8(contents(licenses + u"Tovrelin.txt"_s)).remove(u'\r'),
+             QString::fromUtf8(contents(QString::fromUtf8(TOVRELIN_LICENSE))));
+    QVERIFY(contents(licenses + u"LGPL-3.0.txt"_s).contains("GNU LESSER GENERAL PUBLIC LICENSE"));
+    QVERIFY(contents(licenses + u"GPL-3.0.txt"_s).contains("GNU GENERAL PUBLIC LICENSE"));
+    QVERIFY(contents(licenses + u"Qt.txt"_s).contains(source_archive.toUtf8()));
+
+    // Each of the compiler's runtime libraries has its notice; GCC's with its exception.
+    QByteArray runtime_notices;
+    for (const QFileInfo& notice : QDir(licenses + u"runtime"_s).entryInfoList(QDir::Files)) {
+        runtime_notices += contents(notice.filePath());
+    }
+    const QStringList libraries =
+        QDir(portable()).entryList({u"*.dll"_s}, QDir::Files).filter(QRegularExpression(u"^lib"_s));
+    QCOMPARE(libraries.size(), 4);
+    for (const QString& library : libraries) {
+        QVERIFY2(runtime_notices.contains(library.toUtf8()), qPrintable(library));
+    }
+    QVERIFY(runtime_notices.contains("GCC RUNTIME LIBRARY EXCEPTION"));
+}
+
+void TestWindowsEndToEnd::qt_source_is_complete()
+{
+    // Debian's source package unpacks and checks out against its .dsc, with Debian's patches;
+    // Tovrelin's patch then applies to it; the build commands are a valid script.
+    QTemporaryDir unpacked_source;
+    int status = -1;
+    tool(u"tar"_s,
+         {u"-xJf"_s, build + u"/tovrelin-"_s + version + u"-windows-qt-source.tar.xz"_s, u"-C"_s,
+          unpacked_source.path(), u"--strip-components=1"_s},
+         &status, {}, 120000);
+    QCOMPARE(status, 0);
+    const QDir source(unpacked_source.path());
+    const QStringList dsc = source.entryList({u"qt6-base_*.dsc"_s});
+    QCOMPARE(dsc.size(), 1);
+    const QString errors =
+        tool(u"dpkg-source"_s,
+             {u"--no-copy"_s, u"-x"_s, source.filePath(dsc.first()), source.filePath(u"qt"_s)},
+             &status, {}, 300000);
+    QVERIFY2(status == 0, qPrintable(errors));
+    tool(u"patch"_s,
+         {u"--dry-run"_s, u"-s"_s, u"-p1"_s, u"-d"_s, source.filePath(u"qt"_s), u"-i"_s,
+          source.filePath(u"build-windows-qt.patch"_s)},
+         &status);
+    QCOMPARE(status, 0);
+    QVERIFY(source.exists(u"mingw-w64-x86_64.cmake"_s));
+    const QByteArray script = contents(source.filePath(u"build.sh"_s));
+    for (const char* part : {"build-windows-qt.patch", "debian/patches/series",
+                             "-DFEATURE_system_zlib=OFF", "mingw-w64-x86_64.cmake"}) {
+        QVERIFY2(script.contains(part), part);
+    }
+    tool(u"sh"_s, {u"-n"_s, source.filePath(u"build.sh"_s)}, &status);
+    QCOMPARE(status, 0);
+}
+
 void TestWindowsEndToEnd::installer_leaves_nothing_behind_data()
 {
-    QTest::addColumn<QString>("folder"); // where to install, under drive_c; empty: the default
-    QTest::newRow("default folder") << QString();
-    // A folder the user chose that already holds a file of theirs: the uninstaller removes
-    // what it installed and leaves the rest.
-    QTest::newRow("shared folder") << u"Shared"_s;
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QString>("folder");     // where it goes, under drive_c; ~ the user's
+    QTest::addColumn<QString>("start_menu"); // the same
+    QTest::addColumn<QString>("key_root");   // the uninstall entry's
+    QTest::addColumn<bool>("theirs");        // the folder already holds a file of the user's
+    QTest::newRow("per machine") << QStringList() << u"Program Files/Tovrelin"_s
+                                 << u"ProgramData/Microsoft/Windows/Start Menu"_s << u"HKLM"_s
+                                 << false;
+    // A folder the user chose, with a space and Chinese in its name, that already holds a file
+    // of theirs: the uninstaller removes what it installed and leaves the rest.
+    QTest::newRow("chosen folder")
+        << to_end_of_line(u"/D=C:\\软件 安装\\Tovrelin"_s) << u"软件 安装/Tovrelin"_s
+        << u"ProgramData/Microsoft/Windows/Start Menu"_s << u"HKLM"_s << true;
+    QTest::newRow("per user") << QStringList{u"/CurrentUser"_s}
+                              << u"~/AppData/Local/Programs/Tovrelin"_s
+                              << u"~/AppData/Roaming/Microsoft/Windows/Start Menu"_s << u"HKCU"_s
+                              << false;
 }
 
 void TestWindowsEndToEnd::installer_leaves_nothing_behind()
 {
+    QFETCH(QStringList, switches);
     QFETCH(QString, folder);
+    QFETCH(QString, start_menu);
+    QFETCH(QString, key_root);
+    QFETCH(bool, theirs);
     WinePrefix fresh;
     QVERIFY2(fresh.ready, "wineboot made no Wine prefix");
-    const QString program_files = u"Program Files"_s;
-    const QString start_menu = u"ProgramData/Microsoft/Windows/Start Menu"_s;
-    const QString target = folder.isEmpty() ? program_files + u"/Tovrelin"_s : folder;
-    if (!folder.isEmpty()) {
+    folder.replace(u"~"_s, fresh.user_folder());
+    start_menu.replace(u"~"_s, fresh.user_folder());
+    if (theirs) {
         QDir().mkpath(fresh.drive_c(folder));
-        QFile theirs(fresh.drive_c(folder + u"/keep.txt"_s));
-        QVERIFY(theirs.open(QIODevice::WriteOnly));
-        theirs.write("theirs\n");
+        QFile file(fresh.drive_c(folder + u"/keep.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs\n");
     }
-    const QString files_before = fresh.listing(program_files);
-    const QString menu_before = fresh.listing(start_menu);
-    const QString target_before = fresh.listing(target);
+    // Where an install puts things: its folder, the Start menu, the desktops.
+    // (Wine's own desktop for the user is the home folder of this machine's user.)
+    const QStringList places{folder, start_menu, u"users/Public/Desktop"_s};
+    QStringList before;
+    for (const QString& place : places) {
+        before << fresh.listing(place);
+    }
 
-    QStringList install{build + u"/tovrelin-"_s + version + u"-windows-x64-setup.exe"_s, u"/S"_s};
-    if (!folder.isEmpty()) {
-        install << u"/D=C:\\"_s + folder; // NSIS: last, unquoted
-    }
     int status = -1;
-    fresh.run(install, &status);
+    fresh.run(QStringList{setup(), u"/S"_s} + switches, &status);
     QCOMPARE(status, 0);
-    QVERIFY(QFileInfo::exists(fresh.drive_c(target + u"/tovrelin.exe"_s)));
-    QVERIFY(QFileInfo::exists(fresh.drive_c(target + u"/platforms/qwindows.dll"_s)));
-    QVERIFY(QFileInfo::exists(fresh.drive_c(start_menu + u"/Programs/Tovrelin.lnk"_s)));
-    const QString key =
-        u"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
-    const QString entry = fresh.run({u"reg"_s, u"query"_s, key});
-    for (const QString& value :
-         {u"DisplayName\\s+REG_SZ\\s+Tovrelin"_s,
-          u"DisplayVersion\\s+REG_SZ\\s+"_s + QRegularExpression::escape(version),
-          u"Publisher\\s+REG_SZ\\s+\\S"_s, u"DisplayIcon\\s+REG_SZ\\s+.*tovrelin\\.exe,0"_s,
-          u"QuietUninstallString\\s+REG_SZ\\s+.*uninstall\\.exe\" /S"_s}) {
-        QVERIFY2(QRegularExpression(value).match(entry).hasMatch(), qPrintable(entry));
+    for (const QString& file : {u"/tovrelin.exe"_s, u"/platforms/qwindows.dll"_s, u"/README.txt"_s,
+                                u"/licenses/LGPL-3.0.txt"_s}) {
+        QVERIFY2(QFileInfo::exists(fresh.drive_c(folder + file)), qPrintable(folder + file));
     }
+    QVERIFY(QFileInfo::exists(fresh.drive_c(start_menu + u"/Programs/Tovrelin.lnk"_s)));
+    const QString key = u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
+    const QString installed_in = u"C:\\"_s + QString(folder).replace(u'/', u'\\');
+    const auto entry = fresh.registry(key_root + key);
+    QCOMPARE(entry.value(u"DisplayName"_s), u"Tovrelin"_s);
+    QCOMPARE(entry.value(u"DisplayVersion"_s), version);
+    QVERIFY(!entry.value(u"Publisher"_s).isEmpty());
+    QCOMPARE(entry.value(u"DisplayIcon"_s), installed_in + u"\\tovrelin.exe,0"_s);
+    QCOMPARE(entry.value(u"InstallLocation"_s), installed_in);
+    QCOMPARE(entry.value(u"QuietUninstallString"_s),
+             u'"' + installed_in + u"\\uninstall.exe\" /S"_s);
+    // One entry, in the install's own scope.
+    QVERIFY(fresh.registry((key_root == u"HKLM"_s ? u"HKCU"_s : u"HKLM"_s) + key).isEmpty());
+    check_own_resources(fresh, installed_in + u"\\uninstall.exe"_s, u"Tovrelin"_s);
 
     // The installed program runs.
     Launch launch;
     launch.program = u"wine"_s;
-    const QString installed_in = u"C:\\"_s + QString(target).replace(u'/', u'\\');
     launch.arguments = {installed_in + u"\\tovrelin.exe"_s};
     launch.set = fresh.environment();
     launch.window_wait_ms = 60000;
@@ -514,14 +740,132 @@ void TestWindowsEndToEnd::installer_leaves_nothing_behind()
     // The uninstaller copies itself away and returns at once: wait for its work to be done.
     fresh.run({installed_in + u"\\uninstall.exe"_s, u"/S"_s}, &status);
     QCOMPARE(status, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(fresh.drive_c(target + u"/uninstall.exe"_s)),
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(fresh.drive_c(folder + u"/uninstall.exe"_s)),
                              60000);
     tool(u"wineserver"_s, {u"--wait"_s}, nullptr, fresh.environment(), 60000);
-    QCOMPARE(fresh.listing(program_files), files_before);
-    QCOMPARE(fresh.listing(start_menu), menu_before);
-    QCOMPARE(fresh.listing(target), target_before);
-    fresh.run({u"reg"_s, u"query"_s, key}, &status);
-    QVERIFY(status != 0);
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        QCOMPARE(fresh.listing(places[i]), before[i]);
+    }
+    QVERIFY(fresh.registry(key_root + key).isEmpty());
+}
+
+void TestWindowsEndToEnd::installer_upgrades_in_place_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happens between the first run and the second
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("same version again") << QString() << true;
+    QTest::newRow("desktop shortcut kept") << u"desktop shortcut"_s << true;
+    // Silent mode cannot ask: it refuses, changes nothing and says so by its exit code.
+    QTest::newRow("newer version installed") << u"newer version"_s << false;
+    QTest::newRow("program running") << u"program running"_s << false;
+}
+
+void TestWindowsEndToEnd::installer_upgrades_in_place()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, accepted);
+    WinePrefix fresh;
+    QVERIFY2(fresh.ready, "wineboot made no Wine prefix");
+    const QString folder = u"软件 安装/Tovrelin"_s;
+    const QString installed_in = u"C:\\软件 安装\\Tovrelin"_s;
+    const QString key =
+        u"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
+    const QString desktop_link = u"users/Public/Desktop/Tovrelin.lnk"_s;
+    int status = -1;
+    fresh.run(QStringList{setup(), u"/S"_s} + to_end_of_line(u"/D="_s + installed_in), &status);
+    QCOMPARE(status, 0);
+    QVERIFY(QFileInfo::exists(fresh.drive_c(folder + u"/tovrelin.exe"_s)));
+    QVERIFY(!QFileInfo::exists(fresh.drive_c(desktop_link))); // off unless chosen
+
+    std::unique_ptr<App> running;
+    if (meanwhile == u"newer version"_s) {
+        fresh.run(
+            {u"reg"_s, u"add"_s, key, u"/v"_s, u"DisplayVersion"_s, u"/d"_s, u"99.0.0"_s, u"/f"_s});
+    } else if (meanwhile == u"desktop shortcut"_s) {
+        // As when it was chosen on the components page of the first run.
+        fresh.run({u"reg"_s, u"add"_s, key, u"/v"_s, u"DesktopShortcut"_s, u"/t"_s, u"REG_DWORD"_s,
+                   u"/d"_s, u"1"_s, u"/f"_s});
+    } else if (meanwhile == u"program running"_s) {
+        Launch launch;
+        launch.program = u"wine"_s;
+        launch.arguments = {installed_in + u"\\tovrelin.exe"_s};
+        launch.set = fresh.environment();
+        launch.window_wait_ms = 60000;
+        running = std::make_unique<App>(launch);
+        QVERIFY(!running->window.isEmpty());
+    }
+    const QString folder_before = fresh.listing(folder);
+    const auto entry_before = fresh.registry(key);
+
+    // Run again with no folder named: it finds the installed copy by itself.
+    fresh.run({setup(), u"/S"_s}, &status);
+    QVERIFY(!QFileInfo::exists(fresh.drive_c(u"Program Files/Tovrelin"_s)));
+    if (accepted) {
+        QCOMPARE(status, 0);
+        QVERIFY(QFileInfo::exists(fresh.drive_c(folder + u"/tovrelin.exe"_s)));
+        QCOMPARE(fresh.registry(key).value(u"InstallLocation"_s), installed_in);
+        QCOMPARE(QFileInfo::exists(fresh.drive_c(desktop_link)),
+                 meanwhile == u"desktop shortcut"_s);
+    } else {
+        QVERIFY2(status != 0, qPrintable(QString::number(status)));
+        QCOMPARE(fresh.listing(folder), folder_before);
+        QCOMPARE(fresh.registry(key), entry_before);
+    }
+
+    if (running) {
+        // Nor does the uninstaller touch a running copy; run in place (_?=), it reports it.
+        fresh.run(QStringList{installed_in + u"\\uninstall.exe"_s, u"/S"_s} +
+                      to_end_of_line(u"_?="_s + installed_in),
+                  &status);
+        QVERIFY(status != 0);
+        QCOMPARE(fresh.listing(folder), folder_before);
+        QCOMPARE(fresh.registry(key), entry_before);
+        click(*running, "btn3");
+        int exit_code = -1;
+        QVERIFY(running->finished(&exit_code));
+        QCOMPARE(exit_code, 0);
+    }
+}
+
+void TestWindowsEndToEnd::installer_speaks_the_system_language_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("welcome");
+    QTest::newRow("Chinese") << u"zh_CN.UTF-8"_s << u"Tovrelin %1 安装"_s
+                             << u"欢迎使用 Tovrelin %1 安装程序"_s;
+    QTest::newRow("English") << u"en_US.UTF-8"_s << u"Tovrelin %1 Setup"_s
+                             << u"Welcome to Tovrelin %1 Setup"_s;
+    QTest::newRow("German, in English")
+        << u"de_DE.UTF-8"_s << u"Tovrelin %1 Setup"_s << u"Welcome to Tovrelin %1 Setup"_s;
+}
+
+void TestWindowsEndToEnd::installer_speaks_the_system_language()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, welcome);
+    WinePrefix fresh(language);
+    QVERIFY2(fresh.ready, "wineboot made no Wine prefix");
+    Launch launch;
+    launch.program = u"wine"_s;
+    launch.arguments = {setup()};
+    launch.set = fresh.environment();
+    launch.expect_window = false;
+    App installer(launch);
+
+    // Its first page, as a screen reader reads it.
+    QMultiMap<QString, QString> found;
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QTest::qWait(500)) {
+        found = findings(fresh.run({probe, u"windows"_s}));
+        if (found.values(u"window"_s).contains(title.arg(version))) {
+            break;
+        }
+    }
+    QVERIFY2(found.values(u"window"_s).contains(title.arg(version)),
+             qPrintable(found.values(u"window"_s).join(u'|')));
+    QVERIFY2(found.values(u"text"_s).contains(welcome.arg(version)),
+             qPrintable(found.values(u"text"_s).join(u'|')));
 }
 
 QTEST_MAIN(TestWindowsEndToEnd)

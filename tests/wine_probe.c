@@ -5,6 +5,8 @@
  *                               application manifest
  *   wine_probe process NAME     the access list of the running process NAME, what another
  *                               process of the same user may open it for, and its modules
+ *   wine_probe windows          each visible top-level window's title, then its controls'
+ *                               texts, as a screen reader would read them
  * One "key value" line per finding, UTF-8 on standard output. */
 #include <windows.h>
 
@@ -207,6 +209,37 @@ static int process(const wchar_t* name)
     return 0;
 }
 
+/* WM_GETTEXT, which, unlike GetWindowText, reads the controls of another process. */
+static BOOL CALLBACK control_text(HWND control, LPARAM unused)
+{
+    (void)unused;
+    wchar_t text[4096];
+    DWORD_PTR length = 0;
+    if (IsWindowVisible(control) &&
+        SendMessageTimeoutW(control, WM_GETTEXT, sizeof text / sizeof *text, (LPARAM)text,
+                            SMTO_ABORTIFHUNG, 2000, &length) &&
+        length > 0) {
+        for (wchar_t* c = text; *c; ++c) {
+            if (*c == L'\r' || *c == L'\n') {
+                *c = L' ';
+            }
+        }
+        put("text", text);
+    }
+    return TRUE;
+}
+
+static BOOL CALLBACK top_window(HWND window, LPARAM unused)
+{
+    (void)unused;
+    wchar_t title[512];
+    if (IsWindowVisible(window) && GetWindowTextW(window, title, 512) > 0) {
+        put("window", title);
+        EnumChildWindows(window, control_text, 0);
+    }
+    return TRUE;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY); /* "\n", as the test reads lines */
@@ -217,8 +250,10 @@ int wmain(int argc, wchar_t** argv)
         status = resources(argv[2]);
     } else if (argc == 3 && wcscmp(argv[1], L"process") == 0) {
         status = process(argv[2]);
+    } else if (argc == 2 && wcscmp(argv[1], L"windows") == 0) {
+        status = EnumWindows(top_window, 0) ? 0 : 1;
     } else {
-        fputs("usage: wine_probe clipboard | resources EXE | process NAME\n", stderr);
+        fputs("usage: wine_probe clipboard | resources EXE | process NAME | windows\n", stderr);
     }
     fflush(stdout);
     return status;
