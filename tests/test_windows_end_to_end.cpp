@@ -261,6 +261,8 @@ private slots:
 private:
     App* start(Launch launch = {});
     void click(const App& app, const char* control);
+    void cancel(App& app); // 取 消 by mouse: the program ends with exit status 0
+    static std::unique_ptr<App> start_installed(const WinePrefix& on, const QString& folder);
     void check_own_resources(const WinePrefix& on, const QString& exe, const QString& described);
     QString setup() const
     {
@@ -340,6 +342,25 @@ void TestWindowsEndToEnd::click(const App& app, const char* control)
                         QString::number(at.y()), u"click"_s, u"1"_s});
 }
 
+void TestWindowsEndToEnd::cancel(App& app)
+{
+    click(app, "btn3");
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+}
+
+std::unique_ptr<App> TestWindowsEndToEnd::start_installed(const WinePrefix& on,
+                                                          const QString& folder)
+{
+    Launch launch;
+    launch.program = u"wine"_s;
+    launch.arguments = {folder + u"\\tovrelin.exe"_s};
+    launch.set = on.environment();
+    launch.window_wait_ms = 60000;
+    return std::make_unique<App>(launch);
+}
+
 void TestWindowsEndToEnd::resources_name_the_program()
 {
     const auto found = findings(prefix->run({probe, u"resources"_s, windows_path(program)}));
@@ -390,10 +411,7 @@ void TestWindowsEndToEnd::window_on_top_writes_nothing()
     click(*app, "btnp");
     click(*app, "btn1");
     click(*app, "btn2");
-    click(*app, "btn3");
-    int exit_code = -1;
-    QVERIFY(app->finished(&exit_code));
-    QCOMPARE(exit_code, 0);
+    cancel(*app);
     tool(u"wineserver"_s, {u"--wait"_s}, nullptr, prefix->environment());
 
     // Portable: nothing written in its folder, nor in the user's profile.
@@ -446,10 +464,7 @@ void TestWindowsEndToEnd::password_by_mouse_reaches_the_clipboard_marked()
     QCOMPARE(again.value(u"text"_s), second);
     QCOMPARE(again.values(u"mark"_s).size(), 4);
 
-    click(*app, "btn3");
-    int exit_code = -1;
-    QVERIFY(app->finished(&exit_code));
-    QCOMPARE(exit_code, 0);
+    cancel(*app);
 }
 
 void TestWindowsEndToEnd::ok_line_data()
@@ -482,10 +497,7 @@ void TestWindowsEndToEnd::ok_line()
     QTest::qWait(1000);
     // Still running after OK, whatever became of the line; then 取 消 by mouse.
     QCOMPARE(app->process.state(), QProcess::Running);
-    click(*app, "btn3");
-    int exit_code = -1;
-    QVERIFY(app->finished(&exit_code));
-    QCOMPARE(exit_code, 0);
+    cancel(*app);
     QByteArray written = app->process.readAllStandardOutput();
     if (to_file) {
         QFile file(out);
@@ -524,10 +536,7 @@ void TestWindowsEndToEnd::memory_is_closed_to_other_processes()
     for (const QString& plugin : {u"qwindows.dll"_s, u"qwindowsvistastyle.dll"_s}) {
         QVERIFY2(modules.contains(plugin, Qt::CaseInsensitive), qPrintable(modules.join(u' ')));
     }
-    click(*app, "btn3");
-    int exit_code = -1;
-    QVERIFY(app->finished(&exit_code));
-    QCOMPARE(exit_code, 0);
+    cancel(*app);
 }
 
 void TestWindowsEndToEnd::check_own_resources(const WinePrefix& on, const QString& exe,
@@ -556,6 +565,8 @@ void TestWindowsEndToEnd::licences_follow_what_was_compiled_data()
     QTest::newRow("HarfBuzz") << u"harfbuzz-ng"_s << true;
     QTest::newRow("libpng") << u"libpng"_s << true;
     QTest::newRow("double-conversion") << u"doubleconversion"_s << true;
+    // Not compiled but embedded: the colour profile that rcc puts into Qt GUI.
+    QTest::newRow("ICC sRGB profile") << u"icc-sRGB-color-profile"_s << true;
     // In Qt's source but not in what is shipped: switched off, or for other systems.
     QTest::newRow("FreeType, off") << u"freetype"_s << false;
     QTest::newRow("libjpeg, off") << u"libjpeg"_s << false;
@@ -576,7 +587,8 @@ void TestWindowsEndToEnd::licences_follow_what_was_compiled()
         QVERIFY2(text.contains(QRegularExpression(u"copyright|\\(c\\)|©"_s,
                                                   QRegularExpression::CaseInsensitiveOption)),
                  qPrintable(notice));
-        QVERIFY2(text.size() > 800, qPrintable(notice));
+        const qsizetype licence = text.indexOf(QString(72, u'-'));
+        QVERIFY2(licence > 0 && text.size() - licence > 400, qPrintable(notice));
     }
 }
 
@@ -721,20 +733,15 @@ void TestWindowsEndToEnd::installer_leaves_nothing_behind()
     // One entry, in the install's own scope.
     QVERIFY(fresh.registry((key_root == u"HKLM"_s ? u"HKCU"_s : u"HKLM"_s) + key).isEmpty());
     check_own_resources(fresh, installed_in + u"\\uninstall.exe"_s, u"Tovrelin"_s);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // The installed program runs.
-    Launch launch;
-    launch.program = u"wine"_s;
-    launch.arguments = {installed_in + u"\\tovrelin.exe"_s};
-    launch.set = fresh.environment();
-    launch.window_wait_ms = 60000;
     {
-        App installed(launch);
-        QVERIFY(!installed.window.isEmpty());
-        click(installed, "btn3");
-        int exit_code = -1;
-        QVERIFY(installed.finished(&exit_code));
-        QCOMPARE(exit_code, 0);
+        const auto installed = start_installed(fresh, installed_in);
+        QVERIFY(!installed->window.isEmpty());
+        cancel(*installed);
     }
 
     // The uninstaller copies itself away and returns at once: wait for its work to be done.
@@ -786,12 +793,7 @@ void TestWindowsEndToEnd::installer_upgrades_in_place()
         fresh.run({u"reg"_s, u"add"_s, key, u"/v"_s, u"DesktopShortcut"_s, u"/t"_s, u"REG_DWORD"_s,
                    u"/d"_s, u"1"_s, u"/f"_s});
     } else if (meanwhile == u"program running"_s) {
-        Launch launch;
-        launch.program = u"wine"_s;
-        launch.arguments = {installed_in + u"\\tovrelin.exe"_s};
-        launch.set = fresh.environment();
-        launch.window_wait_ms = 60000;
-        running = std::make_unique<App>(launch);
+        running = start_installed(fresh, installed_in);
         QVERIFY(!running->window.isEmpty());
     }
     const QString folder_before = fresh.listing(folder);
@@ -820,10 +822,7 @@ void TestWindowsEndToEnd::installer_upgrades_in_place()
         QVERIFY(status != 0);
         QCOMPARE(fresh.listing(folder), folder_before);
         QCOMPARE(fresh.registry(key), entry_before);
-        click(*running, "btn3");
-        int exit_code = -1;
-        QVERIFY(running->finished(&exit_code));
-        QCOMPARE(exit_code, 0);
+        cancel(*running);
     }
 }
 

@@ -58,6 +58,9 @@ def is_compiled(folder, entry, compiled):
 def licence_texts(folder, entry, files):
     names = entry.get("LicenseFiles") or ([entry["LicenseFile"]] if "LicenseFile" in entry else [])
     paths = [posixpath.normpath(posixpath.join(folder, name)) for name in names]
+    if not paths and "LicenseId" not in entry and entry.get("License") == "Public Domain":
+        # No licence to carry: the statement that places it in the public domain.
+        return ["Public domain: " + entry.get("Copyright", "").strip()]
     if not paths:
         # Only an SPDX expression: Qt's own copies of those licences.
         ids = re.findall(r"[A-Za-z0-9.+-]+", entry.get("LicenseId", ""))
