@@ -263,7 +263,10 @@ private:
     void click(const App& app, const char* control);
     void cancel(App& app); // 取 消 by mouse: the program ends with exit status 0
     static std::unique_ptr<App> start_installed(const WinePrefix& on, const QString& folder);
-    void check_own_resources(const WinePrefix& on, const QString& exe, const QString& described);
+    // Checks what every Windows file of ours carries; found, if given, receives all the
+    // probe read.
+    void check_own_resources(const WinePrefix& on, const QString& exe, const QString& described,
+                             QMultiMap<QString, QString>* found = nullptr);
     QString setup() const
     {
         return build + u"/tovrelin-"_s + version + u"-windows-x64-setup.exe"_s;
@@ -363,12 +366,12 @@ std::unique_ptr<App> TestWindowsEndToEnd::start_installed(const WinePrefix& on,
 
 void TestWindowsEndToEnd::resources_name_the_program()
 {
-    const auto found = findings(prefix->run({probe, u"resources"_s, windows_path(program)}));
-    QCOMPARE(found.value(u"ProductName"_s), u"Tovrelin"_s);
-    QCOMPARE(found.value(u"ProductVersion"_s), version);
+    QMultiMap<QString, QString> found;
+    check_own_resources(*prefix, windows_path(program), u"随机密码生成器"_s, &found);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QCOMPARE(found.value(u"FileVersion"_s), version);
-    QVERIFY2(found.value(u"FileDescription"_s).contains(u"随机密码生成器"_s),
-             qPrintable(found.value(u"FileDescription"_s)));
     QVERIFY(!found.value(u"LegalCopyright"_s).isEmpty());
     // Explorer's icon is the window's: the images of the ICO that ships beside the program.
     QStringList icon = found.values(u"icon"_s);
@@ -381,11 +384,10 @@ void TestWindowsEndToEnd::resources_name_the_program()
     for (const char* size : {"16x16x32", "24x24x32", "32x32x32", "48x48x32", "64x64x32"}) {
         QVERIFY2(icon.contains(QString::fromLatin1(size)), size);
     }
-    // Windows runs it as written for 10 and 11, aware of each monitor's DPI, with long paths.
+    // Besides Windows 10 and 11 and each monitor's DPI (checked above): long paths, no elevation.
     const QString manifest = found.value(u"manifest"_s);
     for (const QString& part :
-         {u"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"_s, u"PerMonitorV2"_s,
-          u"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"_s,
+         {u"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"_s,
           u"asInvoker"_s}) {
         QVERIFY2(manifest.contains(part), qPrintable(part));
     }
@@ -395,8 +397,7 @@ void TestWindowsEndToEnd::resources_name_the_program()
 
 void TestWindowsEndToEnd::window_on_top_writes_nothing()
 {
-    const QString portable = QFileInfo(program).path();
-    const QString portable_before = tree(portable);
+    const QString portable_before = tree(portable());
     const QString users_before = prefix->listing(u"users"_s);
 
     App* app = start();
@@ -415,7 +416,7 @@ void TestWindowsEndToEnd::window_on_top_writes_nothing()
     tool(u"wineserver"_s, {u"--wait"_s}, nullptr, prefix->environment());
 
     // Portable: nothing written in its folder, nor in the user's profile.
-    QCOMPARE(tree(portable), portable_before);
+    QCOMPARE(tree(portable()), portable_before);
     QCOMPARE(prefix->listing(u"users"_s), users_before);
     QCOMPARE(app->listing(), app->before);
 }
@@ -540,11 +541,15 @@ void TestWindowsEndToEnd::memory_is_closed_to_other_processes()
 }
 
 void TestWindowsEndToEnd::check_own_resources(const WinePrefix& on, const QString& exe,
-                                              const QString& described)
+                                              const QString& described,
+                                              QMultiMap<QString, QString>* read)
 {
     // Version information and a manifest of their own, as Explorer and Windows read them: aware
     // of each monitor's DPI, written for Windows 10 and 11.
     const auto found = findings(on.run({probe, u"resources"_s, exe}));
+    if (read) {
+        *read = found;
+    }
     QCOMPARE(found.value(u"ProductName"_s), u"Tovrelin"_s);
     QCOMPARE(found.value(u"ProductVersion"_s), version);
     QVERIFY2(found.value(u"FileDescription"_s).contains(described),
