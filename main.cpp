@@ -1,9 +1,9 @@
+#include "clipboard/clipboard_handover.h"
 #include "generator/system_random_source.h"
-#include "platform/clipboard_handover.h"
+#include "platform/chinese_font_report.h"
 #include "platform/display_failure_exit.h"
 #include "platform/prepare_process.h"
 #include "platform/wayland_session.h"
-#include "window/chinese_fonts.h"
 #include "window/password_window.h"
 #include "window/theme.h"
 

@@ -1,5 +1,5 @@
 #include "generator/system_random_source.h"
-#include "platform/large_blocks.h"
+#include "process/large_blocks.h"
 #include "window/password_window.h"
 #include "window/theme.h"
 

@@ -4,8 +4,11 @@
 // as Tovrelin, until another program takes the clipboard or the time is up; then wipes the text
 // and ends. Writes one byte to standard output once it owns the clipboard.
 // Usage: tovrelin-clipboard-keeper [SECONDS]   (default 120)
-#include "platform/memory_protection.h"
-#include "platform/secure_wipe.h"
+#include "clipboard/keeper_protocol.h"
+#include "clipboard/latin1.h"
+#include "clipboard/secret_mark.h"
+#include "process/memory_protection.h"
+#include "process/secure_wipe.h"
 
 #include <xcb/xcb.h>
 
@@ -67,28 +70,6 @@ std::string read_all(int fd, std::size_t limit)
     return text;
 }
 
-// The UTF-8 text as ISO 8859-1, which is what STRING means; nothing where a character has no
-// place there (or the text is not UTF-8).
-std::optional<std::string> latin1(std::string_view utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
-        } else if ((byte == 0xc2 || byte == 0xc3) && i + 1 < utf8.size() &&
-                   (static_cast<unsigned char>(utf8[i + 1]) & 0xc0) == 0x80) {
-            out.push_back(static_cast<char>(((byte & 0x03) << 6) |
-                                            (static_cast<unsigned char>(utf8[++i]) & 0x3f)));
-        } else {
-            tovrelin::secure_wipe(out);
-            return std::nullopt;
-        }
-    }
-    return out;
-}
-
 // A server time stamp for taking the selection, as ICCCM asks: the time of a property change
 // on our own window.
 xcb_timestamp_t server_time(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name)
@@ -148,8 +129,8 @@ public:
         plain = atom("text/plain");
         plain_utf8 = atom("text/plain;charset=utf-8");
         compound = atom("TEXT");
-        mark = atom("x-kde-passwordManagerHint");
-        text_latin1 = latin1(text);
+        mark = atom(tovrelin::secret_mark_type);
+        text_latin1 = tovrelin::latin1_from_utf8(text);
         for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
              it.rem > 0; xcb_screen_next(&it)) {
             roots.push_back(it.data->root);
@@ -259,7 +240,8 @@ private:
             put(request, property, text_latin1 ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8,
                 chosen.size(), chosen.data());
         } else if (target == mark) {
-            put(request, property, mark, 8, 6, "secret");
+            put(request, property, mark, 8, std::strlen(tovrelin::secret_mark_value),
+                tovrelin::secret_mark_value);
         } else {
             return XCB_ATOM_NONE;
         }
@@ -302,9 +284,8 @@ int main(int argc, char* argv[])
                      "processes (%s)\n",
                      unprotected.c_str());
     }
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
-    // A million characters of CJK text in UTF-8 are 3 MB; more would be no password of ours.
-    std::string text = read_all(STDIN_FILENO, std::size_t{16} << 20);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : tovrelin::keeper_protocol::default_seconds;
+    std::string text = read_all(STDIN_FILENO, tovrelin::keeper_protocol::max_text_bytes);
     const auto finish = [&text](int status) {
         tovrelin::secure_wipe(text);
         return status;
@@ -323,7 +304,7 @@ int main(int argc, char* argv[])
         if (!keeper.own()) {
             return finish(1);
         }
-        (void)!write(STDOUT_FILENO, "1", 1);
+        (void)!write(STDOUT_FILENO, &tovrelin::keeper_protocol::ready, 1);
         close(STDOUT_FILENO);
         keeper.serve_until(Clock::now() + std::chrono::seconds(seconds));
     }

@@ -1,6 +1,6 @@
 #include "distinct_positions.h"
 
-#include "platform/secure_wipe.h"
+#include "process/secure_wipe.h"
 #include "slot_stores.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "fast_modulo.h"
 #include "length_text.h"
-#include "platform/secure_wipe.h"
 #include "position_sink.h"
+#include "process/secure_wipe.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/secure_wipe.h"
+#include "process/secure_wipe.h"
 
 #include <array>
 #include <bit>

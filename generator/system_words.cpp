@@ -1,6 +1,6 @@
 #include "system_words.h"
 
-#include "platform/secure_wipe.h"
+#include "process/secure_wipe.h"
 
 #include <cstdio>
 #include <cstdlib>

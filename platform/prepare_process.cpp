@@ -1,10 +1,10 @@
 #include "prepare_process.h"
 
-#include "large_blocks.h"
 #include "library_search.h"
-#include "memory_protection.h"
+#include "process/large_blocks.h"
+#include "process/memory_protection.h"
+#include "process/standard_streams.h"
 #include "session_bus.h"
-#include "standard_streams.h"
 #include "wayland_session.h"
 
 #include <cstdio>

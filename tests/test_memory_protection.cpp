@@ -1,6 +1,6 @@
 // Another process of the same user can neither read the program's memory nor make it leave a
 // core file once protect_process_memory has run; without it, both can (the control rows).
-#include "platform/memory_protection.h"
+#include "process/memory_protection.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The OK button's lines on a pipe: whatever the reader does, a write never blocks, and every
 // line that was taken arrives whole and in order.
-#include "platform/standard_output_lines.h"
+#include "process/standard_output_lines.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,10 +1,7 @@
 #include "chinese_fonts.h"
 
-#include <QFontDatabase>
 #include <QString>
 #include <QStringList>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -27,17 +24,6 @@ QFont kai_ti(int points)
     font.setFamilies({u"楷体"_s, u"KaiTi"_s, u"AR PL UKai CN"_s, u"Kaiti SC"_s, u"STKaiti"_s});
     font.setPointSize(points);
     return font;
-}
-
-void report_missing_chinese_font()
-{
-#if defined(__linux__)
-    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()) {
-        std::fputs("tovrelin: no Chinese font is installed, so the window's texts show as boxes; "
-                   "install fonts-noto-cjk or fonts-wqy-microhei\n",
-                   stderr);
-    }
-#endif
 }
 
 } // namespace tovrelin

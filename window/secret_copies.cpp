@@ -1,8 +1,8 @@
 #include "secret_copies.h"
 
+#include "clipboard/secret_clipboard.h"
 #include "huge_text.h"
 #include "menu_actions.h"
-#include "secret_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

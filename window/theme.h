@@ -1,6 +1,6 @@
 #pragma once
 
-#include "high_contrast.h"
+#include "platform/high_contrast.h"
 
 namespace tovrelin {
 

@@ -1,15 +1,16 @@
 #include "secret_marks.h"
 
+#include "secret_mark.h"
+
 #include <QByteArray>
 #include <QMimeData>
 #include <QString>
 
 namespace tovrelin {
 
-// KDE's Klipper and CopyQ honour the mark that KDE's password tools set.
 void add_secret_marks(QMimeData& data)
 {
-    data.setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    data.setData(QLatin1StringView(secret_mark_type), QByteArray(secret_mark_value));
 }
 
 void add_placed_secret_marks() {}

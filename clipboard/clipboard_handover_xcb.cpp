@@ -1,7 +1,10 @@
 #include "clipboard_handover.h"
 
-#include "secure_wipe.h"
-#include "standard_streams.h"
+#include "keeper_protocol.h"
+#include "secret_mark.h"
+
+#include "process/secure_wipe.h"
+#include "process/standard_streams.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -46,9 +49,9 @@ bool clipboard_manager_present(xcb_connection_t* connection)
 QString keeper_path()
 {
     const QString dir = QCoreApplication::applicationDirPath();
+    const QLatin1StringView name(keeper_protocol::program_name);
     for (const QString& path :
-         {dir + QStringLiteral("/tovrelin-clipboard-keeper"),
-          dir + QStringLiteral("/../libexec/tovrelin/tovrelin-clipboard-keeper")}) {
+         {dir + u'/' + name, dir + QStringLiteral("/../libexec/tovrelin/") + name}) {
         if (QFileInfo(path).isExecutable()) {
             return path;
         }
@@ -62,7 +65,7 @@ void hand_over_clipboard()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->ownsClipboard() ? clipboard->mimeData() : nullptr;
-    if (data == nullptr || !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint"))) {
+    if (data == nullptr || !data->hasFormat(QLatin1StringView(secret_mark_type))) {
         return;
     }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
