@@ -1,14 +1,13 @@
 #include "password_generator.h"
 
+#include "attempt_budget.h"
 #include "fast_modulo.h"
 #include "length_text.h"
 #include "position_sink.h"
 #include "process/secure_wipe.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <span>
 #include <utility>
 
@@ -16,39 +15,28 @@ namespace tovrelin {
 
 namespace {
 
-constexpr std::u32string_view uppercase_letter = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::u32string_view lower_case_letter = U"abcdefghijklmnopqrstuvwxyz";
+// The system's own pools; the special pool is the special-character text as it stands.
+constexpr std::u32string_view uppercase_pool = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::u32string_view lowercase_pool = U"abcdefghijklmnopqrstuvwxyz";
 // Each digit twice: the digits pool has 20 entries, so a digit weighs twice a letter.
-constexpr std::u32string_view number = U"0123456789"
-                                       U"0123456789";
+constexpr std::u32string_view digits_pool = U"0123456789"
+                                            U"0123456789";
 
-constexpr std::size_t entries_per_digit = number.size() / 10;
+constexpr std::size_t entries_per_digit = digits_pool.size() / 10;
 
-// The chance of cutting off a request that would have succeeded stays below 2^-40.
-constexpr double cut_off_bits = 40;
-
-// A request is taken on only if its work stays within the budget in all but one case in 2^16;
-// anything larger gives no result at once, so no request keeps the window busy for long (the
-// README gives the time bound; bench_generator's at_the_time_bound measures the worst
-// requests). Work is counted as if every attempt drew all its positions: one unit a position
-// of a dense draw, two of a sparse one (from a pool more than four times the length), and a
-// fixed amount an attempt. A refused attempt in fact ends at its first position, so the count
-// is an upper bound and the admitted requests stay the same whatever the draw costs.
-constexpr double time_bound_bits = 16;
-constexpr std::size_t work_budget = 30'000'000;
-constexpr std::size_t sparse_position_cost = 2;
-constexpr std::size_t attempt_overhead = 64;
-
-struct Classes
+struct ClassSelection
 {
-    bool up;
-    bool lo;
-    bool un;
-    bool sp;
+    bool uppercase;
+    bool lowercase;
+    bool digits;
+    bool special;
 
-    int count() const { return int{up} + int{lo} + int{un} + int{sp}; }
+    int count() const { return int{uppercase} + int{lowercase} + int{digits} + int{special}; }
 };
 
+// What the first character must be: anything with one class; a letter where letters are
+// selected among others; otherwise (digits and special characters) a digit that the special
+// text does not hold.
 enum class FirstRule
 {
     None,
@@ -82,15 +70,15 @@ struct JoinedPool
 using SelectedPools = std::array<std::u32string_view, 4>;
 
 // The selected pools in their fixed order, an empty view for each class not selected.
-SelectedPools selected_pools(const Classes& classes, std::u32string_view special_text)
+SelectedPools selected_pools(const ClassSelection& classes, std::u32string_view special_text)
 {
-    return {classes.up ? uppercase_letter : std::u32string_view(),
-            classes.lo ? lower_case_letter : std::u32string_view(),
-            classes.un ? number : std::u32string_view(),
-            classes.sp ? special_text : std::u32string_view()};
+    return {classes.uppercase ? uppercase_pool : std::u32string_view(),
+            classes.lowercase ? lowercase_pool : std::u32string_view(),
+            classes.digits ? digits_pool : std::u32string_view(),
+            classes.special ? special_text : std::u32string_view()};
 }
 
-std::size_t joined_size(const Classes& classes, std::u32string_view special_text)
+std::size_t joined_size(const ClassSelection& classes, std::u32string_view special_text)
 {
     std::size_t size = 0;
     for (const std::u32string_view pool : selected_pools(classes, special_text)) {
@@ -101,7 +89,7 @@ std::size_t joined_size(const Classes& classes, std::u32string_view special_text
 
 // The joined pool. Its memory is exactly its entries, so that wiping them leaves nothing of
 // earlier use in the block either.
-std::u32string join_pool(const Classes& classes, std::u32string_view special_text)
+std::u32string join_pool(const ClassSelection& classes, std::u32string_view special_text)
 {
     std::u32string joined;
     joined.reserve(joined_size(classes, special_text));
@@ -111,12 +99,13 @@ std::u32string join_pool(const Classes& classes, std::u32string_view special_tex
     return joined;
 }
 
-FirstRule rule_for(const Classes& classes)
+FirstRule rule_for(const ClassSelection& classes)
 {
     if (classes.count() == 1) {
         return FirstRule::None;
     }
-    return classes.up || classes.lo ? FirstRule::LetterFirst : FirstRule::NotSpecialFirst;
+    return classes.uppercase || classes.lowercase ? FirstRule::LetterFirst
+                                                  : FirstRule::NotSpecialFirst;
 }
 
 DigitSet digits_in(std::u32string_view special_text)
@@ -132,15 +121,15 @@ DigitSet digits_in(std::u32string_view special_text)
 
 // Entries the rule accepts as first character; the first position is uniform over the pool,
 // so acceptable / pool size is the chance of one attempt.
-std::size_t acceptable_first_entries(FirstRule rule, const Classes& classes,
+std::size_t acceptable_first_entries(FirstRule rule, const ClassSelection& classes,
                                      std::u32string_view special_text,
                                      const DigitSet& digits_in_special)
 {
     std::size_t acceptable = 0;
     if (rule == FirstRule::LetterFirst) {
-        acceptable = uppercase_letter.size() * std::size_t{classes.up} +
-                     lower_case_letter.size() * std::size_t{classes.lo};
-        if (classes.sp) {
+        acceptable = uppercase_pool.size() * std::size_t{classes.uppercase} +
+                     lowercase_pool.size() * std::size_t{classes.lowercase};
+        if (classes.special) {
             for (const char32_t c : special_text) {
                 acceptable += is_ascii_letter(c) ? 1 : 0;
             }
@@ -151,35 +140,6 @@ std::size_t acceptable_first_entries(FirstRule rule, const Classes& classes,
         }
     }
     return acceptable;
-}
-
-// Attempts needed so that (1 - acceptable/entries)^attempts < 2^-bits.
-std::size_t attempts_for(std::size_t acceptable, std::size_t entries, double bits)
-{
-    if (acceptable >= entries) {
-        return 1;
-    }
-    const double chance = static_cast<double>(acceptable) / static_cast<double>(entries);
-    const double attempts = bits * std::numbers::ln2 / -std::log1p(-chance);
-    // One more than the real-valued bound absorbs rounding in the logarithm.
-    return static_cast<std::size_t>(std::ceil(attempts)) + 1;
-}
-
-// The pool doubled while it is shorter than the length.
-std::size_t doubled_size(std::size_t entries, std::size_t length)
-{
-    std::size_t doubled = entries;
-    while (doubled < length && doubled <= SIZE_MAX / 2) {
-        doubled *= 2;
-    }
-    return doubled;
-}
-
-// Work of one attempt drawn in full, in the units of work_budget.
-std::size_t attempt_work(std::size_t entries, std::size_t length)
-{
-    const bool sparse = doubled_size(entries, length) / 4 > length;
-    return length * (sparse ? sparse_position_cost : 1) + attempt_overhead;
 }
 
 // Looks up the characters of a draw as its positions arrive, and keeps the draw only if
@@ -240,9 +200,10 @@ PasswordGenerator::PasswordGenerator(RandomSource& random) : random(random) {}
 
 GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
 {
-    const Classes classes{options.uppercase, options.lowercase, options.digits, options.special};
-    if (!classes.up && !classes.lo && !classes.un) {
-        if (classes.sp) {
+    const ClassSelection classes{options.uppercase, options.lowercase, options.digits,
+                                 options.special};
+    if (!classes.uppercase && !classes.lowercase && !classes.digits) {
+        if (classes.special) {
             return {ResultKind::Refusal, std::u32string(refusal_text)};
         }
         return {};
@@ -264,8 +225,7 @@ GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
     const std::size_t acceptable =
         acceptable_first_entries(rule, classes, options.special_text, digits_in_special);
     const std::size_t pool_size = joined_size(classes, options.special_text);
-    if (acceptable == 0 || attempts_for(acceptable, pool_size, time_bound_bits) >
-                               work_budget / attempt_work(pool_size, *length)) {
+    if (!attempt_budget::takes_on(acceptable, pool_size, *length)) {
         return {};
     }
     // The pools do not change between attempts, so they are joined once per request.
@@ -275,13 +235,13 @@ GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
     const auto not_special = [&digits_in_special](char32_t c) {
         return is_ascii_digit(c) && !digits_in_special[c - U'0'];
     };
-    const std::size_t attempts = attempts_for(acceptable, pool.size(), cut_off_bits);
+    const std::size_t attempts = attempt_budget::attempts(acceptable, pool.size());
     for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
-        std::optional<std::u32string> pas = rule == FirstRule::LetterFirst
-                                                ? draw_letter_first(pool, *length)
-                                                : draw(pool, *length, not_special);
-        if (pas) {
-            return {ResultKind::Password, std::move(*pas)};
+        std::optional<std::u32string> password = rule == FirstRule::LetterFirst
+                                                     ? draw_letter_first(pool, *length)
+                                                     : draw(pool, *length, not_special);
+        if (password) {
+            return {ResultKind::Password, std::move(*password)};
         }
     }
     return {};
@@ -289,8 +249,8 @@ GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
 
 std::u32string PasswordGenerator::draw_from_pool(std::u32string_view pool, std::size_t length)
 {
-    std::optional<std::u32string> pas = draw(pool, length, [](char32_t) { return true; });
-    return pas ? std::move(*pas) : std::u32string();
+    std::optional<std::u32string> password = draw(pool, length, [](char32_t) { return true; });
+    return password ? std::move(*password) : std::u32string();
 }
 
 std::optional<std::u32string> PasswordGenerator::draw_letter_first(std::u32string_view pool,
@@ -306,7 +266,7 @@ std::optional<std::u32string> PasswordGenerator::draw(std::u32string_view pool, 
     if (pool.empty() || length == 0) {
         return std::nullopt;
     }
-    const std::size_t doubled = doubled_size(pool.size(), length);
+    const std::size_t doubled = attempt_budget::doubled_size(pool.size(), length);
     CharactersAt<AcceptFirst> characters(pool, doubled, length, accept_first);
     if (!random.pick_positions(doubled, length, characters)) {
         return std::nullopt;

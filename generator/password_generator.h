@@ -43,11 +43,11 @@ public:
     // Never throws: every outcome, an unusable length included, is a result.
     GenerationResult generate(const GenerationOptions& options);
 
+private:
     // length characters drawn without replacement from the pool, doubled while it is shorter
     // than length; one call of pick_positions.
     std::u32string draw_from_pool(std::u32string_view pool, std::size_t length);
 
-private:
     // One draw; kept only when it begins with an ASCII letter.
     std::optional<std::u32string> draw_letter_first(std::u32string_view pool, std::size_t length);
 

@@ -2,6 +2,7 @@
 #include "generator/length_text.h"
 #include "generator/password_generator.h"
 
+#include "class_flags.h"
 #include "counting_random_source.h"
 #include "scripted_random_source.h"
 #include "test_texts.h"
@@ -31,12 +32,6 @@ namespace {
 const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
 const QString lower = u"abcdefghijklmnopqrstuvwxyz"_s;
 const QString digits = u"01234567890123456789"_s;
-
-GenerationOptions options_for(bool up, bool lo, bool un, bool sp, const QString& special,
-                              const QString& length)
-{
-    return {up, lo, un, sp, special.toStdU32String(), length.toStdU32String()};
-}
 
 // A draw of count positions that starts at first and then takes the rest in order.
 std::vector<std::size_t> draw_starting_at(std::size_t first, std::size_t count)
@@ -79,44 +74,38 @@ private slots:
 
 void TestPasswordGenerator::dispatch_data()
 {
-    QTest::addColumn<int>("up");
-    QTest::addColumn<int>("lo");
-    QTest::addColumn<int>("un");
-    QTest::addColumn<int>("sp");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<ResultKind>("kind");
     QTest::addColumn<QString>("pool"); // the joined pool, in order
     QTest::addColumn<int>("rejected"); // a pool position the first-character rule refuses
 
     const QString s = default_special;
     const auto P = ResultKind::Password;
-    QTest::addRow("1 uppercase") << 1 << 0 << 0 << 0 << P << upper << -1;
-    QTest::addRow("2 lowercase") << 0 << 1 << 0 << 0 << P << lower << -1;
-    QTest::addRow("3 digits") << 0 << 0 << 1 << 0 << P << digits << -1;
-    QTest::addRow("4 special alone") << 0 << 0 << 0 << 1 << ResultKind::Refusal << QString() << -1;
-    QTest::addRow("5 upper lower") << 1 << 1 << 0 << 0 << P << upper + lower << -1;
-    QTest::addRow("6 upper digits") << 1 << 0 << 1 << 0 << P << upper + digits << 26;
-    QTest::addRow("7 upper special") << 1 << 0 << 0 << 1 << P << upper + s << 26;
-    QTest::addRow("8 upper lower digits") << 1 << 1 << 1 << 0 << P << upper + lower + digits << 52;
-    QTest::addRow("9 upper lower special") << 1 << 1 << 0 << 1 << P << upper + lower + s << 52;
-    QTest::addRow("10 upper digits special") << 1 << 0 << 1 << 1 << P << upper + digits + s << 26;
-    QTest::addRow("10 special entry refused") << 1 << 0 << 1 << 1 << P << upper + digits + s << 77;
-    QTest::addRow("11 all four") << 1 << 1 << 1 << 1 << P << upper + lower + digits + s << 103;
-    QTest::addRow("12 lower digits") << 0 << 1 << 1 << 0 << P << lower + digits << 45;
-    QTest::addRow("13 lower special") << 0 << 1 << 0 << 1 << P << lower + s << 26;
-    QTest::addRow("14 lower digits special") << 0 << 1 << 1 << 1 << P << lower + digits + s << 26;
-    QTest::addRow("15 digits special") << 0 << 0 << 1 << 1 << P << digits + s << 20;
-    QTest::addRow("15 last special entry refused") << 0 << 0 << 1 << 1 << P << digits + s << 51;
-    QTest::addRow("16 nothing") << 0 << 0 << 0 << 0 << ResultKind::NoResult << QString() << -1;
+    QTest::addRow("1 uppercase") << u"1000"_s << P << upper << -1;
+    QTest::addRow("2 lowercase") << u"0100"_s << P << lower << -1;
+    QTest::addRow("3 digits") << u"0010"_s << P << digits << -1;
+    QTest::addRow("4 special alone") << u"0001"_s << ResultKind::Refusal << QString() << -1;
+    QTest::addRow("5 upper lower") << u"1100"_s << P << upper + lower << -1;
+    QTest::addRow("6 upper digits") << u"1010"_s << P << upper + digits << 26;
+    QTest::addRow("7 upper special") << u"1001"_s << P << upper + s << 26;
+    QTest::addRow("8 upper lower digits") << u"1110"_s << P << upper + lower + digits << 52;
+    QTest::addRow("9 upper lower special") << u"1101"_s << P << upper + lower + s << 52;
+    QTest::addRow("10 upper digits special") << u"1011"_s << P << upper + digits + s << 26;
+    QTest::addRow("10 special entry refused") << u"1011"_s << P << upper + digits + s << 77;
+    QTest::addRow("11 all four") << u"1111"_s << P << upper + lower + digits + s << 103;
+    QTest::addRow("12 lower digits") << u"0110"_s << P << lower + digits << 45;
+    QTest::addRow("13 lower special") << u"0101"_s << P << lower + s << 26;
+    QTest::addRow("14 lower digits special") << u"0111"_s << P << lower + digits + s << 26;
+    QTest::addRow("15 digits special") << u"0011"_s << P << digits + s << 20;
+    QTest::addRow("15 last special entry refused") << u"0011"_s << P << digits + s << 51;
+    QTest::addRow("16 nothing") << u"0000"_s << ResultKind::NoResult << QString() << -1;
 }
 
 // A draw of the whole pool in order shows the joined pool itself; a draw that starts on a
 // refused entry is thrown away and followed by exactly one more.
 void TestPasswordGenerator::dispatch()
 {
-    QFETCH(int, up);
-    QFETCH(int, lo);
-    QFETCH(int, un);
-    QFETCH(int, sp);
+    QFETCH(QString, classes);
     QFETCH(ResultKind, kind);
     QFETCH(QString, pool);
     QFETCH(int, rejected);
@@ -130,7 +119,7 @@ void TestPasswordGenerator::dispatch()
     }
 
     const auto result =
-        generator.generate(options_for(up, lo, un, sp, default_special, QString::number(length)));
+        generator.generate(options_for(classes, default_special, QString::number(length)));
 
     QCOMPARE(result.kind, kind);
     if (kind == ResultKind::Refusal) {
@@ -154,37 +143,34 @@ void TestPasswordGenerator::dispatch()
 
 void TestPasswordGenerator::unusable_length_makes_no_draw_data()
 {
-    QTest::addColumn<int>("up");
-    QTest::addColumn<int>("lo");
-    QTest::addColumn<int>("un");
-    QTest::addColumn<int>("sp");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<QString>("length");
     QTest::addColumn<ResultKind>("kind");
 
     const QString unusable[] = {u"0"_s, u"-3"_s, u"1.5"_s, u""_s, u"abc"_s};
     for (const QString& length : unusable) {
         for (int flags = 1; flags < 16; ++flags) {
-            const int up = flags & 1, lo = (flags >> 1) & 1, un = (flags >> 2) & 1,
-                      sp = (flags >> 3) & 1;
-            const auto kind = (!up && !lo && !un) ? ResultKind::Refusal : ResultKind::NoResult;
-            QTest::addRow("flags %d%d%d%d, length '%s'", up, lo, un, sp, qPrintable(length))
-                << up << lo << un << sp << length << kind;
+            QString classes;
+            for (int k = 0; k < 4; ++k) {
+                classes += (flags >> k) & 1 ? u'1' : u'0';
+            }
+            const auto kind =
+                classes.startsWith(u"000"_s) ? ResultKind::Refusal : ResultKind::NoResult;
+            QTest::addRow("classes %s, length '%s'", qPrintable(classes), qPrintable(length))
+                << classes << length << kind;
         }
     }
 }
 
 void TestPasswordGenerator::unusable_length_makes_no_draw()
 {
-    QFETCH(int, up);
-    QFETCH(int, lo);
-    QFETCH(int, un);
-    QFETCH(int, sp);
+    QFETCH(QString, classes);
     QFETCH(QString, length);
     QFETCH(ResultKind, kind);
 
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
-    const auto result = generator.generate(options_for(up, lo, un, sp, default_special, length));
+    const auto result = generator.generate(options_for(classes, default_special, length));
     QCOMPARE(result.kind, kind);
     QCOMPARE(result.text.empty(), kind == ResultKind::NoResult);
     QVERIFY(source.calls.empty());
@@ -199,7 +185,7 @@ void TestPasswordGenerator::redraws_until_accepted()
     source.script({71, 60, 2});
     source.script({27, 53, 0});
 
-    const auto result = generator.generate(options_for(1, 1, 1, 0, default_special, u"3"_s));
+    const auto result = generator.generate(options_for(u"1110"_s, default_special, u"3"_s));
 
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(QString::fromStdU32String(result.text), u"b1A"_s);
@@ -208,34 +194,30 @@ void TestPasswordGenerator::redraws_until_accepted()
 
 void TestPasswordGenerator::first_character_data()
 {
-    QTest::addColumn<int>("up");
-    QTest::addColumn<int>("lo");
-    QTest::addColumn<int>("un");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<QString>("special");
     QTest::addColumn<int>("first"); // pool position of the first drawn entry
     QTest::addColumn<bool>("accepted");
 
     // Letter first: ASCII letters typed into the special text count; others never do.
-    QTest::addRow("ASCII letter from special text") << 1 << 0 << 0 << u"Q!"_s << 26 << true;
-    QTest::addRow("accented letter") << 1 << 0 << 0 << u"é!"_s << 26 << false;
-    QTest::addRow("full-width letter") << 0 << 1 << 0 << u"Ａ!"_s << 26 << false;
-    QTest::addRow("Greek letter") << 0 << 1 << 1 << u"αz"_s << 46 << false;
-    QTest::addRow("lower z from special") << 0 << 1 << 1 << u"αz"_s << 47 << true;
-    QTest::addRow("last uppercase") << 1 << 0 << 1 << u""_s << 25 << true;
-    QTest::addRow("last digit") << 1 << 0 << 1 << u""_s << 45 << false;
+    QTest::addRow("ASCII letter from special text") << u"1001"_s << u"Q!"_s << 26 << true;
+    QTest::addRow("accented letter") << u"1001"_s << u"é!"_s << 26 << false;
+    QTest::addRow("full-width letter") << u"0101"_s << u"Ａ!"_s << 26 << false;
+    QTest::addRow("Greek letter") << u"0111"_s << u"αz"_s << 46 << false;
+    QTest::addRow("lower z from special") << u"0111"_s << u"αz"_s << 47 << true;
+    QTest::addRow("last uppercase") << u"1011"_s << u""_s << 25 << true;
+    QTest::addRow("last digit") << u"1011"_s << u""_s << 45 << false;
     // Not special first: a digit that the special text holds is refused too.
-    QTest::addRow("digit absent from special") << 0 << 0 << 1 << u"5!"_s << 4 << true;
-    QTest::addRow("digit present in special") << 0 << 0 << 1 << u"5!"_s << 5 << false;
-    QTest::addRow("second copy of that digit") << 0 << 0 << 1 << u"5!"_s << 15 << false;
-    QTest::addRow("digit entry of special") << 0 << 0 << 1 << u"5!"_s << 20 << false;
-    QTest::addRow("empty special text") << 0 << 0 << 1 << u""_s << 19 << true;
+    QTest::addRow("digit absent from special") << u"0011"_s << u"5!"_s << 4 << true;
+    QTest::addRow("digit present in special") << u"0011"_s << u"5!"_s << 5 << false;
+    QTest::addRow("second copy of that digit") << u"0011"_s << u"5!"_s << 15 << false;
+    QTest::addRow("digit entry of special") << u"0011"_s << u"5!"_s << 20 << false;
+    QTest::addRow("empty special text") << u"0011"_s << u""_s << 19 << true;
 }
 
 void TestPasswordGenerator::first_character()
 {
-    QFETCH(int, up);
-    QFETCH(int, lo);
-    QFETCH(int, un);
+    QFETCH(QString, classes);
     QFETCH(QString, special);
     QFETCH(int, first);
     QFETCH(bool, accepted);
@@ -245,7 +227,7 @@ void TestPasswordGenerator::first_character()
     source.script({static_cast<std::size_t>(first)});
     source.script({0}); // pool position 0 is always acceptable in these rows
 
-    const auto result = generator.generate(options_for(up, lo, un, 1, special, u"1"_s));
+    const auto result = generator.generate(options_for(classes, special, u"1"_s));
 
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(source.calls.size(), std::size_t{accepted ? 1u : 2u});
@@ -253,38 +235,32 @@ void TestPasswordGenerator::first_character()
 
 void TestPasswordGenerator::doubling_data()
 {
-    QTest::addColumn<int>("up");
-    QTest::addColumn<int>("lo");
-    QTest::addColumn<int>("un");
-    QTest::addColumn<int>("sp");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("pool_size");
 
-    QTest::addRow("uppercase 26: not doubled") << 1 << 0 << 0 << 0 << 26 << 26;
-    QTest::addRow("uppercase 27: doubled once") << 1 << 0 << 0 << 0 << 27 << 52;
-    QTest::addRow("uppercase 53: doubled twice") << 1 << 0 << 0 << 0 << 53 << 104;
-    QTest::addRow("digits 20: not doubled") << 0 << 0 << 1 << 0 << 20 << 20;
-    QTest::addRow("digits 21: doubled once") << 0 << 0 << 1 << 0 << 21 << 40;
-    QTest::addRow("digits 40: doubled once") << 0 << 0 << 1 << 0 << 40 << 40;
-    QTest::addRow("digits 41: doubled twice") << 0 << 0 << 1 << 0 << 41 << 80;
-    QTest::addRow("row 8 length 40") << 1 << 1 << 1 << 0 << 40 << 72;
-    QTest::addRow("row 8 length 73") << 1 << 1 << 1 << 0 << 73 << 144;
-    QTest::addRow("row 11 length 1000") << 1 << 1 << 1 << 1 << 1000 << 1664;
+    QTest::addRow("uppercase 26: not doubled") << u"1000"_s << 26 << 26;
+    QTest::addRow("uppercase 27: doubled once") << u"1000"_s << 27 << 52;
+    QTest::addRow("uppercase 53: doubled twice") << u"1000"_s << 53 << 104;
+    QTest::addRow("digits 20: not doubled") << u"0010"_s << 20 << 20;
+    QTest::addRow("digits 21: doubled once") << u"0010"_s << 21 << 40;
+    QTest::addRow("digits 40: doubled once") << u"0010"_s << 40 << 40;
+    QTest::addRow("digits 41: doubled twice") << u"0010"_s << 41 << 80;
+    QTest::addRow("row 8 length 40") << u"1110"_s << 40 << 72;
+    QTest::addRow("row 8 length 73") << u"1110"_s << 73 << 144;
+    QTest::addRow("row 11 length 1000") << u"1111"_s << 1000 << 1664;
 }
 
 void TestPasswordGenerator::doubling()
 {
-    QFETCH(int, up);
-    QFETCH(int, lo);
-    QFETCH(int, un);
-    QFETCH(int, sp);
+    QFETCH(QString, classes);
     QFETCH(int, length);
     QFETCH(int, pool_size);
 
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
     const auto result =
-        generator.generate(options_for(up, lo, un, sp, default_special, QString::number(length)));
+        generator.generate(options_for(classes, default_special, QString::number(length)));
 
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(result.text.size(), std::size_t(length));
@@ -293,15 +269,19 @@ void TestPasswordGenerator::doubling()
     QCOMPARE(source.calls[0].count, std::size_t(length));
 }
 
-// The second copy of a doubled pool repeats the first, in the same order.
+// The second copy of a doubled pool repeats the first, in the same order: digits alone are 20
+// entries, doubled once for 23 characters.
 void TestPasswordGenerator::doubled_positions_wrap_onto_the_pool()
 {
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
-    source.script({11, 3, 7, 0, 5, 10, 6});
-    const auto text = generator.draw_from_pool(U"ABC", 7);
-    QCOMPARE(QString::fromStdU32String(text), u"CABACBA"_s);
-    QCOMPARE(source.calls[0].pool_size, std::size_t{12});
+    source.script(
+        {39, 20, 21, 0, 1, 33, 13, 25, 5, 2, 22, 3, 23, 4, 24, 6, 26, 7, 27, 8, 28, 9, 29});
+    const auto result = generator.generate(options_for(u"0010"_s, default_special, u"23"_s));
+    QCOMPARE(result.kind, ResultKind::Password);
+    QCOMPARE(QString::fromStdU32String(result.text), u"90101335522334466778899"_s);
+    QCOMPARE(source.calls.size(), std::size_t{1});
+    QCOMPARE(source.calls[0].pool_size, std::size_t{40});
 }
 
 void TestPasswordGenerator::remainders_by_multiplication_data()
@@ -342,42 +322,39 @@ void TestPasswordGenerator::remainders_by_multiplication()
 
 void TestPasswordGenerator::draws_without_replacement_data()
 {
-    QTest::addColumn<int>("up");
-    QTest::addColumn<int>("lo");
-    QTest::addColumn<int>("un");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("letter_limit"); // most uses of one letter in one password
     QTest::addColumn<int>("digit_limit");
     QTest::addColumn<bool>("exact");        // every selected character used exactly its limit
     QTest::addColumn<int>("most_distinct"); // -1: no limit beyond the others
 
-    QTest::addRow("uppercase 26") << 1 << 0 << 0 << 26 << 1 << 0 << true << -1;
-    QTest::addRow("lowercase 26") << 0 << 1 << 0 << 26 << 1 << 0 << true << -1;
+    QTest::addRow("uppercase 26") << u"1000"_s << 26 << 1 << 0 << true << -1;
+    QTest::addRow("lowercase 26") << u"0100"_s << 26 << 1 << 0 << true << -1;
     // 27 from 26 letters: some letter always stands twice.
-    QTest::addRow("uppercase 27") << 1 << 0 << 0 << 27 << 2 << 0 << false << 26;
-    QTest::addRow("uppercase 52") << 1 << 0 << 0 << 52 << 2 << 0 << true << -1;
-    QTest::addRow("uppercase 104") << 1 << 0 << 0 << 104 << 4 << 0 << true << -1;
-    QTest::addRow("digits 20") << 0 << 0 << 1 << 20 << 0 << 2 << true << -1;
-    QTest::addRow("digits 40") << 0 << 0 << 1 << 40 << 0 << 4 << true << -1;
-    QTest::addRow("start-up row 8 length 8") << 1 << 1 << 1 << 8 << 1 << 2 << false << -1;
+    QTest::addRow("uppercase 27") << u"1000"_s << 27 << 2 << 0 << false << 26;
+    QTest::addRow("uppercase 52") << u"1000"_s << 52 << 2 << 0 << true << -1;
+    QTest::addRow("uppercase 104") << u"1000"_s << 104 << 4 << 0 << true << -1;
+    QTest::addRow("digits 20") << u"0010"_s << 20 << 0 << 2 << true << -1;
+    QTest::addRow("digits 40") << u"0010"_s << 40 << 0 << 4 << true << -1;
+    QTest::addRow("start-up row 8 length 8") << u"1110"_s << 8 << 1 << 2 << false << -1;
 }
 
 void TestPasswordGenerator::draws_without_replacement()
 {
-    QFETCH(int, up);
-    QFETCH(int, lo);
-    QFETCH(int, un);
+    QFETCH(QString, classes);
     QFETCH(int, length);
     QFETCH(int, letter_limit);
     QFETCH(int, digit_limit);
     QFETCH(bool, exact);
     QFETCH(int, most_distinct);
 
+    const bool up = classes[0] == u'1', lo = classes[1] == u'1', un = classes[2] == u'1';
     SystemRandomSource source;
     PasswordGenerator generator(source);
     for (int run = 0; run < 200; ++run) {
-        const auto result = generator.generate(
-            options_for(up, lo, un, 0, default_special, QString::number(length)));
+        const auto result =
+            generator.generate(options_for(classes, default_special, QString::number(length)));
         const QString shown = QString::fromStdU32String(result.text);
         QCOMPARE(result.kind, ResultKind::Password);
         QCOMPARE(shown.size(), length);
@@ -393,7 +370,7 @@ void TestPasswordGenerator::draws_without_replacement()
             QVERIFY2(exact ? n == limit : n <= limit, qPrintable(shown));
         }
         if (exact) {
-            QCOMPARE(int(counts.size()), (up + lo) * 26 + un * 10);
+            QCOMPARE(int(counts.size()), (int{up} + int{lo}) * 26 + int{un} * 10);
         }
         if (most_distinct >= 0) {
             QVERIFY2(int(counts.size()) <= most_distinct, qPrintable(shown));
@@ -409,7 +386,7 @@ void TestPasswordGenerator::astral_special_characters_are_one_entry_each()
     source.script({20, 21, 22, 3});
     source.script({0, 20, 21, 22});
 
-    const auto result = generator.generate(options_for(0, 0, 1, 1, special, u"4"_s));
+    const auto result = generator.generate(options_for(u"0011"_s, special, u"4"_s));
 
     QCOMPARE(result.kind, ResultKind::Password);
     QCOMPARE(result.text, std::u32string(U"0😀𝔘🀄"));
@@ -420,7 +397,7 @@ void TestPasswordGenerator::no_acceptable_first_character_gives_no_result_at_onc
 {
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
-    const auto result = generator.generate(options_for(0, 0, 1, 1, u"9876543210"_s, u"8"_s));
+    const auto result = generator.generate(options_for(u"0011"_s, u"9876543210"_s, u"8"_s));
     QCOMPARE(result.kind, ResultKind::NoResult);
     QVERIFY(source.calls.empty());
 }
@@ -434,7 +411,7 @@ void TestPasswordGenerator::attempts_are_bounded_just_past_the_cut_off()
     for (int i = 0; i < 10000; ++i) {
         source.script({26}); // row 7: the first special character
     }
-    const auto result = generator.generate(options_for(1, 0, 0, 1, default_special, u"1"_s));
+    const auto result = generator.generate(options_for(u"1001"_s, default_special, u"1"_s));
 
     QCOMPARE(result.kind, ResultKind::NoResult);
     const double refused = 32.0 / 58.0;
@@ -451,7 +428,7 @@ void TestPasswordGenerator::rare_acceptance_with_long_special_text()
     PasswordGenerator generator(source);
     const QString special(100000, u'#');
     for (int run = 0; run < 20; ++run) {
-        const auto result = generator.generate(options_for(1, 0, 0, 1, special, u"8"_s));
+        const auto result = generator.generate(options_for(u"1001"_s, special, u"8"_s));
         QCOMPARE(result.kind, ResultKind::Password);
         QCOMPARE(result.text.size(), std::size_t{8});
         QVERIFY(result.text[0] >= U'A' && result.text[0] <= U'Z');
@@ -460,16 +437,16 @@ void TestPasswordGenerator::rare_acceptance_with_long_special_text()
 
 void TestPasswordGenerator::work_is_bounded_data()
 {
-    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<QString>("special");
     QTest::addColumn<int>("length");
     QTest::addColumn<ResultKind>("kind");
 
     // Every row that draws, with the window's own special text, up to the longest length.
-    for (const char* flags : {"1000", "0100", "0010", "1100", "1010", "1001", "1110", "1101",
-                              "1011", "1111", "0110", "0101", "0111", "0011"}) {
-        QTest::addRow("%s, usual special text, 1000000", flags)
-            << QString::fromLatin1(flags) << default_special << 1000000 << ResultKind::Password;
+    for (const char* classes : {"1000", "0100", "0010", "1100", "1010", "1001", "1110", "1101",
+                                "1011", "1111", "0110", "0101", "0111", "0011"}) {
+        QTest::addRow("%s, usual special text, 1000000", classes)
+            << QString::fromLatin1(classes) << default_special << 1000000 << ResultKind::Password;
     }
     // Requests that would keep the window busy for seconds give no result at once.
     const QString cjk(100000, u'汉');
@@ -493,16 +470,14 @@ void TestPasswordGenerator::work_is_bounded_data()
 // once; a refused one must not draw at all.
 void TestPasswordGenerator::work_is_bounded()
 {
-    QFETCH(QString, flags);
+    QFETCH(QString, classes);
     QFETCH(QString, special);
     QFETCH(int, length);
     QFETCH(ResultKind, kind);
 
     ScriptedRandomSource source;
     PasswordGenerator generator(source);
-    const auto flag = [&flags](int k) { return flags[k] == u'1'; };
-    const auto result = generator.generate(
-        options_for(flag(0), flag(1), flag(2), flag(3), special, QString::number(length)));
+    const auto result = generator.generate(options_for(classes, special, QString::number(length)));
     QCOMPARE(result.kind, kind);
     if (kind == ResultKind::Password) {
         QCOMPARE(result.text.size(), std::size_t(length));
