@@ -2,6 +2,7 @@
 #include "generator/system_random_source.h"
 
 #include "chi_square.h"
+#include "class_flags.h"
 #include "test_texts.h"
 
 #include <QObject>
@@ -209,30 +210,23 @@ void TestRandomness::wide_pools_are_uniform()
 
 void TestRandomness::first_characters_are_uniform_data()
 {
-    QTest::addColumn<int>("up");
-    QTest::addColumn<int>("lo");
-    QTest::addColumn<int>("un");
-    QTest::addColumn<int>("sp");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<QString>("special");
     QTest::addColumn<QString>("first"); // acceptable entries: one character per entry
 
     const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
     const QString lower = u"abcdefghijklmnopqrstuvwxyz"_s;
-    QTest::addRow("start-up request, row 8")
-        << 1 << 1 << 1 << 0 << default_special << upper + lower;
+    QTest::addRow("start-up request, row 8") << u"1110"_s << default_special << upper + lower;
     QTest::addRow("row 11, letters in special text")
-        << 1 << 1 << 1 << 1 << u"xyQ!xx"_s << upper + lower + u"xyQxx"_s;
+        << u"1111"_s << u"xyQ!xx"_s << upper + lower + u"xyQxx"_s;
     QTest::addRow("row 15, digit in special text")
-        << 0 << 0 << 1 << 1 << u"7?"_s << u"012345689012345689"_s;
+        << u"0011"_s << u"7?"_s << u"012345689012345689"_s;
 }
 
 // Each acceptable entry of the pool is equally likely to open the password.
 void TestRandomness::first_characters_are_uniform()
 {
-    QFETCH(int, up);
-    QFETCH(int, lo);
-    QFETCH(int, un);
-    QFETCH(int, sp);
+    QFETCH(QString, classes);
     QFETCH(QString, special);
     QFETCH(QString, first);
 
@@ -242,8 +236,7 @@ void TestRandomness::first_characters_are_uniform()
     }
     SystemRandomSource source;
     PasswordGenerator generator(source);
-    const GenerationOptions options{up != 0, lo != 0, un != 0, sp != 0, special.toStdU32String(),
-                                    U"8"};
+    const GenerationOptions options = options_for(classes, special, u"8"_s);
     const int samples = first.size() * 150;
     std::map<char32_t, double> seen;
     for (int i = 0; i < samples; ++i) {

@@ -5,6 +5,7 @@
 #include "generator/system_random_source.h"
 #include "generator/system_words.h"
 
+#include "class_flags.h"
 #include "test_texts.h"
 
 #include <QObject>
@@ -83,7 +84,7 @@ private slots:
 
 void TestSecrets::freed_memory_is_wiped_data()
 {
-    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("classes");
     QTest::addColumn<QString>("special");
     QTest::addColumn<QString>("length");
 
@@ -98,15 +99,13 @@ void TestSecrets::freed_memory_is_wiped_data()
 
 void TestSecrets::freed_memory_is_wiped()
 {
-    QFETCH(QString, flags);
+    QFETCH(QString, classes);
     QFETCH(QString, special);
     QFETCH(QString, length);
 
     tovrelin::SystemRandomSource source;
     tovrelin::PasswordGenerator generator(source);
-    tovrelin::GenerationOptions options{flags[0] == u'1',         flags[1] == u'1',
-                                        flags[2] == u'1',         flags[3] == u'1',
-                                        special.toStdU32String(), length.toStdU32String()};
+    const tovrelin::GenerationOptions options = options_for(classes, special, length);
     blocks_checked = 0;
     blocks_with_secrets = 0;
     for (int request = 0; request < 5; ++request) {
