@@ -8,14 +8,14 @@
 #include "object_names.h"
 #include "process/secure_wipe.h"
 #include "process/standard_output_lines.h"
+#include "secret_field.h"
 #include "text_field.h"
 #include "theme.h"
-#include "window_layout.h"
+#include "window_grid.h"
 #include "window_placement.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -78,7 +78,7 @@ PasswordWindow::PasswordWindow(std::unique_ptr<RandomSource> random_source, QWid
     }
     move(window_position(screen, fixed_size));
     setFixedSize(fixed_size);
-    window_layout = new WindowLayout(this);
+    window_grid = new WindowGrid(this);
 
     options_group = labelled_frame(u"密码生成选项"_s, object_names::options_group, this);
     // The icon goes on once the options group stands in the window, before its controls.
@@ -146,10 +146,9 @@ void PasswordWindow::build_result_group()
 {
     result_group = labelled_frame(u"生成密码结果"_s, object_names::result_group, this);
 
-    password_field = new TextField(39, result_group);
+    password_field = new SecretField(39, result_group);
     password_field->setObjectName(QLatin1StringView(object_names::password_field));
     password_field->setFont(hei_ti(15));
-    password_field->set_secret(true);
     password_field->setAccessibleName(u"生成的密码"_s);
     password_field->setAccessibleDescription(u"生成的密码，可以编辑和复制"_s);
 
@@ -196,9 +195,9 @@ void PasswordWindow::build_length_box()
 // Rows in the order the controls were placed, each control with its inner vertical padding.
 void PasswordWindow::place_controls()
 {
-    using Row = WindowLayout::Row;
+    using Row = WindowGrid::Row;
     const QMargins group_gaps(6, 2, 6, 3);
-    window_layout->add_group(
+    window_grid->add_group(
         {options_group,
          false,
          group_gaps,
@@ -206,14 +205,14 @@ void PasswordWindow::place_controls()
           Row{{{digits_box, Qt::AlignLeft, 2}}}, Row{{{special_box, Qt::AlignLeft, 3}}},
           Row{{{special_field, Qt::AlignLeft, 3}}},
           Row{{{length_label, Qt::AlignLeft, 0}, {length_box, Qt::AlignHCenter, 3}}}}});
-    window_layout->add_group(
+    window_grid->add_group(
         {result_group,
          true,
          group_gaps,
          {Row{{{password_field, Qt::AlignHCenter, 4}}},
           Row{{{generate_button, Qt::AlignLeft, 3}, {copy_button, Qt::AlignLeft, 3}}}}});
     // The OK button keeps its 15 characters; the cancel button gets what is left of its 30.
-    window_layout->add_group(
+    window_grid->add_group(
         {button_strip,
          false,
          QMargins(5, 5, 5, 5),
@@ -230,14 +229,6 @@ void PasswordWindow::set_tab_order()
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
-}
-
-// Closed by the cancel button or the close box: hidden and deleted at once (WA_DeleteOnClose),
-// and the program ends.
-void PasswordWindow::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    QCoreApplication::quit();
 }
 
 void PasswordWindow::generate()
@@ -267,9 +258,6 @@ void PasswordWindow::generate()
 void PasswordWindow::copy()
 {
     put_secret(password_field->text());
-    // Safe to re-enter here: nothing of this handler runs after it, and a close handled
-    // inside only schedules the window's deletion.
-    QCoreApplication::processEvents();
 }
 
 void PasswordWindow::write_ok_line()

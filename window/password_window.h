@@ -9,7 +9,6 @@
 #include <memory>
 
 class QCheckBox;
-class QCloseEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -18,13 +17,14 @@ class QPushButton;
 namespace tovrelin {
 
 class LengthSpinBox;
+class SecretField;
 class TextField;
-class WindowLayout;
+class WindowGrid;
 
 // The program's one window: the character classes and the length above, the password with its
 // buttons below, OK and cancel at the bottom. It draws through the random source it is given.
 // Make it with new: the cancel button and the close box delete it, and with it every control
-// that held a password; the application then quits.
+// that held a password; the application then quits, as Qt does when its last window closes.
 class PasswordWindow : public QWidget
 {
     Q_OBJECT
@@ -34,9 +34,6 @@ public:
 
     explicit PasswordWindow(std::unique_ptr<RandomSource> random, QWidget* parent = nullptr);
     ~PasswordWindow() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_options_group();
@@ -54,7 +51,7 @@ private:
     std::unique_ptr<RandomSource> random;
     PasswordGenerator generator;
 
-    WindowLayout* window_layout = nullptr;
+    WindowGrid* window_grid = nullptr;
     QGroupBox* options_group = nullptr;
     QCheckBox* uppercase_box = nullptr;
     QCheckBox* lowercase_box = nullptr;
@@ -65,7 +62,7 @@ private:
     QLabel* length_label = nullptr;
     LengthSpinBox* length_box = nullptr;
     QGroupBox* result_group = nullptr;
-    TextField* password_field = nullptr;
+    SecretField* password_field = nullptr;
     QPushButton* generate_button = nullptr;
     QPushButton* copy_button = nullptr;
     QFrame* button_strip = nullptr;

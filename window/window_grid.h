@@ -7,15 +7,15 @@
 
 namespace tovrelin {
 
-// Places the window's groups and their controls by the window's own rules. Its items are the
-// group frames, top to bottom in the order they were added, the last one pinned to the bottom
-// edge, with the height they leave between the last two; each frame's controls are placed with
-// it. Where the fonts ask for more height than the fixed window has, paddings and gaps give way
-// first, the ones placed last first; after that each group, row and control gets what is left
-// when its turn comes, so the ones placed later give way. No control ever covers another,
-// whatever the scale or the fonts. Each frame gets a layout of its own whose items are its
-// controls, so that a control's new size hint lays the window out again.
-class WindowLayout : public QLayout
+// The grid of the window's fixed geometry: places its groups and their controls by the window's
+// own rules. Its items are the group frames, top to bottom in the order they were added, the
+// last one pinned to the bottom edge, with the height they leave between the last two; each
+// frame's controls are placed with it. Where the fonts ask for more height than the fixed window
+// has, paddings and gaps give way first, the ones placed last first; after that each group, row and
+// control gets what is left when its turn comes, so the ones placed later give way. No control ever
+// covers another, whatever the scale or the fonts. A control's new size hint lays the whole window
+// out again.
+class WindowGrid : public QLayout
 {
 public:
     struct Cell
@@ -38,12 +38,13 @@ public:
         std::vector<Row> rows;
     };
 
-    explicit WindowLayout(QWidget* window);
-    ~WindowLayout() override;
+    explicit WindowGrid(QWidget* window);
+    ~WindowGrid() override;
 
     void add_group(Group group);
 
     QSize sizeHint() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void setGeometry(const QRect& area) override;
     // A plain item becomes a group of its own with no rows, centred at its size hint.
     void addItem(QLayoutItem* item) override;
@@ -60,6 +61,7 @@ private:
         Group group;
     };
 
+    static int group_width(const Entry& entry, const QMargins& inset);
     Placed measure() const;
     static void fit_to_height(Placed& placed, int height);
     void share_height(Placed& placed, int height) const;

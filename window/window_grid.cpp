@@ -1,5 +1,6 @@
-#include "window_layout.h"
+#include "window_grid.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QWidget>
@@ -33,69 +34,22 @@ QMargins frame_insets(const QWidget* frame)
     return insets;
 }
 
-int natural_width(const WindowLayout::Cell& cell)
+int natural_width(const WindowGrid::Cell& cell)
 {
     return cell.width > 0 ? cell.width : cell.widget->sizeHint().width();
 }
 
-int natural_height(const WindowLayout::Cell& cell)
+int natural_height(const WindowGrid::Cell& cell)
 {
     return cell.widget->sizeHint().height();
 }
 
-// A group frame's own layout. Its items are the controls the window's layout places in the
-// frame; it places nothing itself, since where a control goes depends on the whole window. But
-// through it Qt knows the controls are laid out: when one's size hint changes (its font, the
-// style, a screen of another resolution), the frame's layout is invalidated, and activating it
-// invalidates the window's, which then places everything again.
-class GroupItems : public QLayout
-{
-public:
-    explicit GroupItems(QWidget* frame) : QLayout(frame)
-    {
-        setSizeConstraint(QLayout::SetNoConstraint);
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~GroupItems() override
-    {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
-    }
-
-    void add_control(QWidget* control)
-    {
-        addChildWidget(control);
-        addItem(new QWidgetItem(control));
-    }
-
-    void addItem(QLayoutItem* item) override { items.push_back(item); }
-    QLayoutItem* itemAt(int index) const override
-    {
-        return index >= 0 && index < count() ? items[static_cast<std::size_t>(index)] : nullptr;
-    }
-    QLayoutItem* takeAt(int index) override
-    {
-        if (index < 0 || index >= count()) {
-            return nullptr;
-        }
-        QLayoutItem* item = items[static_cast<std::size_t>(index)];
-        items.erase(items.begin() + index);
-        return item;
-    }
-    int count() const override { return static_cast<int>(items.size()); }
-    QSize sizeHint() const override { return {}; }
-
-private:
-    std::vector<QLayoutItem*> items;
-};
-
-int widest_row(const WindowLayout::Group& group)
+int widest_row(const WindowGrid::Group& group)
 {
     int widest = 0;
-    for (const WindowLayout::Row& row : group.rows) {
+    for (const WindowGrid::Row& row : group.rows) {
         int width = 0;
-        for (const WindowLayout::Cell& cell : row.cells) {
+        for (const WindowGrid::Cell& cell : row.cells) {
             width += natural_width(cell);
         }
         widest = std::max(widest, width);
@@ -105,8 +59,16 @@ int widest_row(const WindowLayout::Group& group)
 
 } // namespace
 
+// The widest row with the frame around it and the gaps beside it.
+int WindowGrid::group_width(const Entry& entry, const QMargins& inset)
+{
+    const Group& group = entry.group;
+    const int widest = group.rows.empty() ? entry.item->sizeHint().width() : widest_row(group);
+    return inset.left() + inset.right() + group.gaps.left() + group.gaps.right() + widest;
+}
+
 // Every stretch of height in placement order, with where each group and row begins.
-struct WindowLayout::Placed
+struct WindowGrid::Placed
 {
     std::vector<Segment> segments;
     std::vector<std::size_t> group_starts; // one more than there are groups: the end
@@ -123,46 +85,52 @@ struct WindowLayout::Placed
     }
 };
 
-WindowLayout::WindowLayout(QWidget* window) : QLayout(window)
+WindowGrid::WindowGrid(QWidget* window) : QLayout(window)
 {
     setSizeConstraint(QLayout::SetNoConstraint);
     setContentsMargins(0, 0, 0, 0);
 }
 
-WindowLayout::~WindowLayout()
+WindowGrid::~WindowGrid()
 {
     for (const Entry& entry : entries) {
         delete entry.item;
     }
 }
 
-void WindowLayout::add_group(Group group)
+void WindowGrid::add_group(Group group)
 {
     addChildWidget(group.frame);
-    if (group.frame->layout() == nullptr && !group.rows.empty()) {
-        auto* controls = new GroupItems(group.frame);
-        for (const Row& row : group.rows) {
-            for (const Cell& cell : row.cells) {
-                controls->add_control(cell.widget);
-            }
-        }
+    if (!group.rows.empty()) {
+        group.frame->installEventFilter(this);
     }
     entries.push_back({new QWidgetItem(group.frame), std::move(group)});
     invalidate();
 }
 
-void WindowLayout::addItem(QLayoutItem* item)
+// A frame without a layout of its own is sent LayoutRequest when one of its controls has a new
+// size hint (its font, the style, a screen of another resolution); where a control goes depends
+// on the whole window, so the whole window is placed again.
+bool WindowGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+        invalidate();
+    }
+    return QLayout::eventFilter(watched, event);
+}
+
+void WindowGrid::addItem(QLayoutItem* item)
 {
     entries.push_back({item, Group{item->widget(), false, {}, {}}});
     invalidate();
 }
 
-QLayoutItem* WindowLayout::itemAt(int index) const
+QLayoutItem* WindowGrid::itemAt(int index) const
 {
     return index >= 0 && index < count() ? entries[static_cast<std::size_t>(index)].item : nullptr;
 }
 
-QLayoutItem* WindowLayout::takeAt(int index)
+QLayoutItem* WindowGrid::takeAt(int index)
 {
     if (index < 0 || index >= count()) {
         return nullptr;
@@ -173,17 +141,27 @@ QLayoutItem* WindowLayout::takeAt(int index)
     return item;
 }
 
-int WindowLayout::count() const
+int WindowGrid::count() const
 {
     return static_cast<int>(entries.size());
 }
 
-QSize WindowLayout::sizeHint() const
+// What the groups ask for with every padding and gap at full size.
+QSize WindowGrid::sizeHint() const
 {
-    return parentWidget() ? parentWidget()->size() : QSize();
+    const Placed placed = measure();
+    int height = 0;
+    for (const Segment& segment : placed.segments) {
+        height += segment.need;
+    }
+    int width = 0;
+    for (std::size_t g = 0; g < entries.size(); ++g) {
+        width = std::max(width, group_width(entries[g], placed.insets[g]));
+    }
+    return {width, height};
 }
 
-void WindowLayout::setGeometry(const QRect& area)
+void WindowGrid::setGeometry(const QRect& area)
 {
     QLayout::setGeometry(area);
     Placed placed = measure();
@@ -195,7 +173,7 @@ void WindowLayout::setGeometry(const QRect& area)
     }
 }
 
-WindowLayout::Placed WindowLayout::measure() const
+WindowGrid::Placed WindowGrid::measure() const
 {
     Placed placed;
     for (const Entry& entry : entries) {
@@ -230,7 +208,7 @@ WindowLayout::Placed WindowLayout::measure() const
 }
 
 // Paddings and gaps give way first, the ones placed last first.
-void WindowLayout::fit_to_height(Placed& placed, int height)
+void WindowGrid::fit_to_height(Placed& placed, int height)
 {
     int excess = -height;
     for (const Segment& segment : placed.segments) {
@@ -247,7 +225,7 @@ void WindowLayout::fit_to_height(Placed& placed, int height)
 
 // Then each group in turn gets what it needs, or what is left; inside a group its frame comes
 // first, then its rows in order.
-void WindowLayout::share_height(Placed& placed, int height) const
+void WindowGrid::share_height(Placed& placed, int height) const
 {
     int left = height;
     for (std::size_t g = 0; g < entries.size(); ++g) {
@@ -273,8 +251,8 @@ void WindowLayout::share_height(Placed& placed, int height) const
 }
 
 // The frame at its width and the height it was given, then its rows left to right.
-void WindowLayout::place_group(const Entry& entry, const Placed& placed, std::size_t index,
-                               const QRect& area, int& y) const
+void WindowGrid::place_group(const Entry& entry, const Placed& placed, std::size_t index,
+                             const QRect& area, int& y) const
 {
     const Group& group = entry.group;
     const int height = placed.height_of(index);
@@ -285,9 +263,8 @@ void WindowLayout::place_group(const Entry& entry, const Placed& placed, std::si
     // Width: the widest row with the frame around it, or the whole window.
     const QMargins& inset = placed.insets[index];
     const int widest = group.rows.empty() ? entry.item->sizeHint().width() : widest_row(group);
-    const int natural =
-        inset.left() + inset.right() + group.gaps.left() + group.gaps.right() + widest;
-    const int width = group.full_width ? area.width() : std::min(natural, area.width());
+    const int width =
+        group.full_width ? area.width() : std::min(group_width(entry, inset), area.width());
     const int x = area.left() + (area.width() - width) / 2;
     entry.item->setGeometry(QRect(x, y, width, height));
     y += height;
