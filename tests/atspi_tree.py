@@ -2,7 +2,11 @@
 """Prints the accessible tree of the running application named on the command line, as a
 screen reader reads it over AT-SPI: one line per object, role | name | description | value
 (a check box's value is 1 when it is ticked). With --toggle-ticked, first switches off every
-ticked check box in turn through its toggle action, as an assistive tool would."""
+ticked check box in turn through its toggle action, as an assistive tool would. With
+--text NAME COUNT, prints instead the text of the field NAME, once it holds COUNT characters
+(or after ten seconds), as role|characters|SHA-256 of its UTF-8."""
+
+import hashlib
 
 import sys
 import time
@@ -34,12 +38,27 @@ def toggle_ticked(application):
             action.doAction(names.index("Toggle"))
 
 
+def read_text(application, name, count):
+    field = pyatspi.findDescendant(
+        application, lambda n: n.name == name and n.getRoleName() in ("text", "password text"))
+    text = field.queryText()
+    deadline = time.monotonic() + 10
+    while text.characterCount != count and time.monotonic() < deadline:
+        time.sleep(0.2)
+    whole = text.getText(0, -1)
+    digest = hashlib.sha256(whole.encode("utf-8")).hexdigest()
+    return "%s|%d|%s" % (field.getRoleName(), len(whole), digest)
+
+
 def main():
     wanted = sys.argv[1]
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         for application in pyatspi.Registry.getDesktop(0):
             if application is not None and application.name == wanted:
+                if sys.argv[2:3] == ["--text"]:
+                    print(read_text(application, sys.argv[3], int(sys.argv[4])))
+                    return 0
                 if "--toggle-ticked" in sys.argv[2:]:
                     toggle_ticked(application)
                 lines = []

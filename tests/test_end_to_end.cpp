@@ -5,6 +5,7 @@
 #include "end_to_end.h"
 #include "test_texts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -178,6 +181,7 @@ private slots:
     void a_session_bus_is_used_when_there_is_one();
     void screen_reader_reads_every_input();
     void screen_reader_cannot_switch_off_every_class();
+    void screen_reader_reads_a_huge_text();
     void wayland_session_data();
     void wayland_session();
     void screenshot_at_every_scale_data();
@@ -635,8 +639,9 @@ namespace {
 
 // The program's accessible tree as a screen reader reads it over AT-SPI (atspi_tree.py, with
 // these arguments), on a bus of its own with accessibility switched on as a desktop does when
-// a screen reader runs; empty if it could not be read.
-QStringList read_over_atspi(const QStringList& arguments = {})
+// a screen reader runs; empty if it could not be read. `before` acts on the window first.
+QStringList read_over_atspi(const QStringList& arguments = {},
+                            const std::function<void()>& before = {})
 {
     PrivateBus bus;
     if (bus.address.isEmpty()) {
@@ -649,6 +654,9 @@ QStringList read_over_atspi(const QStringList& arguments = {})
     App app(launch);
     if (app.window.isEmpty()) {
         return {};
+    }
+    if (before) {
+        before();
     }
     QProcess reader;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -704,6 +712,24 @@ void TestEndToEnd::screen_reader_cannot_switch_off_every_class()
         }
     }
     QCOMPARE(ticked, QStringList{u"数字（1，2，3，...）"_s});
+}
+
+// A text too long to be laid out, pasted into the special characters' field, is still read
+// whole: the field that draws it without a layout hides none of it from a screen reader.
+void TestEndToEnd::screen_reader_reads_a_huge_text()
+{
+    QString huge;
+    while (huge.size() <= 1'000'000) {
+        huge += u"ab汉1é#"_s;
+    }
+    set_clipboard(huge);
+    const QStringList read =
+        read_over_atspi({u"--text"_s, u"特殊字符"_s, QString::number(huge.size())}, [] {
+            keys(tab_to(u"entry"_s) + QStringList{u"ctrl+a"_s, u"ctrl+v"_s});
+        });
+    const QByteArray digest = QCryptographicHash::hash(huge.toUtf8(), QCryptographicHash::Sha256);
+    QCOMPARE(read, QStringList{u"text|"_s + QString::number(huge.size()) + u'|' +
+                               QString::fromLatin1(digest.toHex())});
 }
 
 void TestEndToEnd::wayland_session_data()

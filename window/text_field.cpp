@@ -1,8 +1,10 @@
 #include "text_field.h"
 
 #include "char_width.h"
+#include "huge_text_accessible.h"
 #include "menu_actions.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -46,6 +48,7 @@ TextField::TextField(int width_in_chars, QWidget* parent)
     // Without this Qt cuts text at 32,767 characters, long passwords included.
     setMaxLength(std::numeric_limits<int>::max());
     desktop_flash_time();
+    install_huge_text_accessible();
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
         fit_mode(now.size());
         steady_caret();
@@ -191,6 +194,8 @@ void TextField::fit_mode(qsizetype text_length)
         text_length > huge_text ? QLineEdit::NoEcho : QLineEdit::Normal;
     if (echoMode() != wanted) {
         setEchoMode(wanted);
+        // A screen reader's view of the field is made anew for the new mode.
+        forget_accessible(this);
     }
 }
 
