@@ -1,5 +1,5 @@
 /* What the Windows program leaves where other Windows programs look, as they would read it.
- * Built for Windows by test_windows_end_to_end and run under Wine beside the program:
+ * Built for Windows by the Windows tests (windows_build.h) and run under Wine beside the program:
  *   wine_probe clipboard        every clipboard format, the marks' values and the text
  *   wine_probe resources EXE    the version strings, the icon sizes Explorer shows and the
  *                               application manifest

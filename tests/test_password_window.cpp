@@ -169,7 +169,7 @@ private:
 
 } // namespace
 
-class TestPassWord : public QObject
+class TestPasswordWindow : public QObject
 {
     Q_OBJECT
 
@@ -212,7 +212,7 @@ private slots:
     void length_label_names_the_length_control();
 };
 
-void TestPassWord::start_state()
+void TestPasswordWindow::start_state()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(w.top));
@@ -243,7 +243,7 @@ void TestPassWord::start_state()
     }
 }
 
-void TestPassWord::placement_data()
+void TestPasswordWindow::placement_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QPoint>("corner");
@@ -255,21 +255,21 @@ void TestPassWord::placement_data()
     QTest::addRow("tiny screen: both negative") << QSize(100, 100) << QPoint(-89, -245);
 }
 
-void TestPassWord::placement()
+void TestPasswordWindow::placement()
 {
     QFETCH(QSize, screen);
     QFETCH(QPoint, corner);
     QCOMPARE(tovrelin::window_position(screen, QSize(300, 329)), corner);
 }
 
-void TestPassWord::placed_on_its_screen()
+void TestPasswordWindow::placed_on_its_screen()
 {
     Window w;
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QCOMPARE(w.top->pos(), tovrelin::window_position(screen, QSize(300, 329)));
 }
 
-void TestPassWord::guard_data()
+void TestPasswordWindow::guard_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("box");
@@ -291,7 +291,7 @@ void TestPassWord::guard_data()
     }
 }
 
-void TestPassWord::guard()
+void TestPasswordWindow::guard()
 {
     QFETCH(QString, before);
     QFETCH(int, box);
@@ -308,7 +308,7 @@ void TestPassWord::guard()
     QCOMPARE(w.source->calls, 0);
 }
 
-void TestPassWord::guard_by_keyboard()
+void TestPasswordWindow::guard_by_keyboard()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
@@ -344,7 +344,7 @@ enum class BoxPath
 
 } // namespace
 
-void TestPassWord::last_class_stays_by_every_path_data()
+void TestPasswordWindow::last_class_stays_by_every_path_data()
 {
     QTest::addColumn<int>("box");
     QTest::addColumn<BoxPath>("path");
@@ -363,7 +363,7 @@ void TestPassWord::last_class_stays_by_every_path_data()
 }
 
 // Whoever asks, the one box still ticked stays ticked and nothing else changes.
-void TestPassWord::last_class_stays_by_every_path()
+void TestPasswordWindow::last_class_stays_by_every_path()
 {
     QFETCH(int, box);
     QFETCH(BoxPath, path);
@@ -420,7 +420,7 @@ enum class RequestEvent
 
 } // namespace
 
-void TestPassWord::requests_data()
+void TestPasswordWindow::requests_data()
 {
     QTest::addColumn<RequestEvent>("event");
     QTest::addColumn<QString>("length_before");
@@ -447,7 +447,7 @@ void TestPassWord::requests_data()
     QTest::addRow("down key from spaced 9") << DownKey << u" 9 "_s << u"8"_s;
 }
 
-void TestPassWord::requests()
+void TestPasswordWindow::requests()
 {
     QFETCH(RequestEvent, event);
     QFETCH(QString, length_before);
@@ -495,7 +495,7 @@ void TestPassWord::requests()
     QCOMPARE(w.find<QLineEdit>("entry")->text(), default_special);
 }
 
-void TestPassWord::events_that_make_no_request()
+void TestPasswordWindow::events_that_make_no_request()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
@@ -513,7 +513,7 @@ void TestPassWord::events_that_make_no_request()
     QCOMPARE(w.output()->text(), QString());
 }
 
-void TestPassWord::unusable_length_leaves_field_empty()
+void TestPasswordWindow::unusable_length_leaves_field_empty()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
@@ -528,7 +528,7 @@ void TestPassWord::unusable_length_leaves_field_empty()
     QCOMPARE(w.source->calls, 0);
 }
 
-void TestPassWord::refusal_shown_in_output()
+void TestPasswordWindow::refusal_shown_in_output()
 {
     Window w;
     w.set_boxes(u"0001"_s);
@@ -537,7 +537,7 @@ void TestPassWord::refusal_shown_in_output()
     QVERIFY(w.button("btn1")->isEnabled());
 }
 
-void TestPassWord::copy_data()
+void TestPasswordWindow::copy_data()
 {
     QTest::addColumn<QString>("boxes");
     QTest::addColumn<QString>("length");
@@ -552,7 +552,7 @@ void TestPassWord::copy_data()
         << u"1110"_s << u"8"_s << QString::fromUcs4(U"😀𝔘🀄 z") << QString::fromUcs4(U"😀𝔘🀄 z");
 }
 
-void TestPassWord::copy()
+void TestPasswordWindow::copy()
 {
     QFETCH(QString, boxes);
     QFETCH(QString, length);
@@ -578,7 +578,7 @@ void TestPassWord::copy()
     QCOMPARE(w.boxes(), boxes);
 }
 
-void TestPassWord::copy_button_is_dead_until_first_request()
+void TestPasswordWindow::copy_button_is_dead_until_first_request()
 {
     Window w;
     QGuiApplication::clipboard()->setText(u"held before"_s);
@@ -587,7 +587,7 @@ void TestPassWord::copy_button_is_dead_until_first_request()
     QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_s);
 }
 
-void TestPassWord::generation_leaves_clipboard_alone()
+void TestPasswordWindow::generation_leaves_clipboard_alone()
 {
     Window w;
     QGuiApplication::clipboard()->setText(u"held before"_s);
@@ -596,7 +596,7 @@ void TestPassWord::generation_leaves_clipboard_alone()
     QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_s);
 }
 
-void TestPassWord::ok_button_writes_one_line_per_press()
+void TestPasswordWindow::ok_button_writes_one_line_per_press()
 {
     Window w;
     QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
@@ -614,14 +614,14 @@ void TestPassWord::ok_button_writes_one_line_per_press()
     QCOMPARE(w.boxes(), u"1110"_s);
 }
 
-void TestPassWord::cancel_and_close_destroy_the_window_data()
+void TestPasswordWindow::cancel_and_close_destroy_the_window_data()
 {
     QTest::addColumn<bool>("by_cancel");
     QTest::addRow("cancel button") << true;
     QTest::addRow("close request") << false;
 }
 
-void TestPassWord::cancel_and_close_destroy_the_window()
+void TestPasswordWindow::cancel_and_close_destroy_the_window()
 {
     QFETCH(bool, by_cancel);
 
@@ -638,7 +638,7 @@ void TestPassWord::cancel_and_close_destroy_the_window()
     QVERIFY(w.top.isNull());
 }
 
-void TestPassWord::tab_order()
+void TestPasswordWindow::tab_order()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
@@ -671,7 +671,7 @@ void TestPassWord::tab_order()
     }
 }
 
-void TestPassWord::long_texts_stand_whole()
+void TestPasswordWindow::long_texts_stand_whole()
 {
     Window w;
     const QString special(100000, u'#');
@@ -683,7 +683,7 @@ void TestPassWord::long_texts_stand_whole()
 }
 
 // A request replaces the field without an undo record; the user's own edits stay undoable.
-void TestPassWord::undo_never_brings_back_an_earlier_password()
+void TestPasswordWindow::undo_never_brings_back_an_earlier_password()
 {
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(w.top));
@@ -708,7 +708,7 @@ void TestPassWord::undo_never_brings_back_an_earlier_password()
     QCOMPARE(w.output()->text(), shown.last());
 }
 
-void TestPassWord::screen_readers_name_every_control_data()
+void TestPasswordWindow::screen_readers_name_every_control_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QAccessible::Role>("role");
@@ -729,7 +729,7 @@ void TestPassWord::screen_readers_name_every_control_data()
 }
 
 // Each input is read by its own words, not by the caption of its group.
-void TestPassWord::screen_readers_name_every_control()
+void TestPasswordWindow::screen_readers_name_every_control()
 {
     QFETCH(QString, control);
     QFETCH(QAccessible::Role, role);
@@ -745,7 +745,7 @@ void TestPassWord::screen_readers_name_every_control()
     QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), described);
 }
 
-void TestPassWord::length_is_announced_as_a_number_data()
+void TestPasswordWindow::length_is_announced_as_a_number_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("value");
@@ -757,7 +757,7 @@ void TestPassWord::length_is_announced_as_a_number_data()
     QTest::addRow("empty") << QString() << QVariant();
 }
 
-void TestPassWord::length_is_announced_as_a_number()
+void TestPasswordWindow::length_is_announced_as_a_number()
 {
     QFETCH(QString, text);
     QFETCH(QVariant, value);
@@ -775,7 +775,7 @@ void TestPassWord::length_is_announced_as_a_number()
     QCOMPARE(accessible->maximumValue().toInt(), 23);
 }
 
-void TestPassWord::length_label_names_the_length_control()
+void TestPasswordWindow::length_label_names_the_length_control()
 {
     Window w;
     auto* label = w.find<QLabel>("ib1");
@@ -821,7 +821,7 @@ void trigger_menu_action(QLineEdit* field, const QString& name)
 
 } // namespace
 
-void TestPassWord::password_leaves_the_field_only_marked_data()
+void TestPasswordWindow::password_leaves_the_field_only_marked_data()
 {
     QTest::addColumn<QKeyCombination>("keys"); // none: the context menu's action below
     QTest::addColumn<QString>("menu_action");
@@ -839,7 +839,7 @@ void TestPassWord::password_leaves_the_field_only_marked_data()
 }
 
 // Every way the password leaves the field carries the same secret mark as the copy button.
-void TestPassWord::password_leaves_the_field_only_marked()
+void TestPasswordWindow::password_leaves_the_field_only_marked()
 {
     QFETCH(QKeyCombination, keys);
     QFETCH(QString, menu_action);
@@ -863,13 +863,13 @@ void TestPassWord::password_leaves_the_field_only_marked()
     QCOMPARE(w.output()->text(), cuts ? QString() : password);
 }
 
-void TestPassWord::password_cannot_be_dragged_out()
+void TestPasswordWindow::password_cannot_be_dragged_out()
 {
     Window w;
     QVERIFY(!w.output()->dragEnabled());
 }
 
-void TestPassWord::long_text_keeps_the_caret_still_data()
+void TestPasswordWindow::long_text_keeps_the_caret_still_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("length");
@@ -883,7 +883,7 @@ void TestPassWord::long_text_keeps_the_caret_still_data()
 
 // Each blink repaints the field, which lays out the whole text again: a long text keeps the
 // caret still, so an idle window repaints nothing.
-void TestPassWord::long_text_keeps_the_caret_still()
+void TestPasswordWindow::long_text_keeps_the_caret_still()
 {
     QFETCH(QString, field);
     QFETCH(int, length);
@@ -908,7 +908,7 @@ void TestPassWord::long_text_keeps_the_caret_still()
     QTRY_VERIFY(counter.paints > 0);
 }
 
-void TestPassWord::paste_data()
+void TestPasswordWindow::paste_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("length");
@@ -921,7 +921,7 @@ void TestPassWord::paste_data()
 
 // A large paste goes in whole, as one edit without Qt's record per character; a small one
 // stays undoable. The text reaches the generator unchanged.
-void TestPassWord::paste()
+void TestPasswordWindow::paste()
 {
     QFETCH(QString, field);
     QFETCH(int, length);
@@ -943,5 +943,5 @@ void TestPassWord::paste()
     QCOMPARE(edit->isUndoAvailable(), undoable);
 }
 
-QTEST_MAIN(TestPassWord)
-#include "test_pass_word.moc"
+QTEST_MAIN(TestPasswordWindow)
+#include "test_password_window.moc"

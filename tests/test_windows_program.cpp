@@ -1,0 +1,203 @@
+// The portable Windows program as a Windows user gets it, unpacked from its zip and run under
+// Wine on the test X server, driven by mouse and keyboard: its resources, its window, the
+// clipboard's marks, the OK line, closing, and its memory closed to other processes.
+#include "windows_build.h"
+
+using namespace windows_build;
+
+class TestWindowsProgram : public QObject, public WindowsBuild
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepare(SharedPrefix); }
+    void resources_name_the_program();
+    void window_on_top_writes_nothing();
+    void password_by_mouse_reaches_the_clipboard_marked();
+    void ok_line_data();
+    void ok_line();
+    void close_box_ends_the_program();
+    void memory_is_closed_to_other_processes();
+};
+
+void TestWindowsProgram::resources_name_the_program()
+{
+    QMultiMap<QString, QString> found;
+    check_own_resources(*prefix, windows_path(program), u"随机密码生成器"_s, &found);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(found.value(u"FileVersion"_s), version);
+    QVERIFY(!found.value(u"LegalCopyright"_s).isEmpty());
+    // Explorer's icon is the window's: the images of the ICO that ships beside the program.
+    QStringList icon = found.values(u"icon"_s);
+    std::reverse(icon.begin(), icon.end()); // QMultiMap gives the newest first
+    const QStringList shipped = ico_images(QFileInfo(program).dir().filePath(u"tovrelin.ico"_s));
+    QVERIFY(!shipped.isEmpty());
+    QCOMPARE(icon, shipped);
+    QCOMPARE(found.value(u"icons"_s), u"1"_s);
+    // Small views need no scaling: the 64-pixel picture and four sizes made from it.
+    for (const char* size : {"16x16x32", "24x24x32", "32x32x32", "48x48x32", "64x64x32"}) {
+        QVERIFY2(icon.contains(QString::fromLatin1(size)), size);
+    }
+    // Besides Windows 10 and 11 and each monitor's DPI (checked above): long paths, no elevation.
+    const QString manifest = found.value(u"manifest"_s);
+    for (const QString& part :
+         {u"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"_s,
+          u"asInvoker"_s}) {
+        QVERIFY2(manifest.contains(part), qPrintable(part));
+    }
+    // The installer describes itself as well (its uninstaller is checked once installed).
+    check_own_resources(*prefix, windows_path(setup()), u"Tovrelin"_s);
+}
+
+void TestWindowsProgram::window_on_top_writes_nothing()
+{
+    const QString portable_before = tree(portable());
+    const QString users_before = prefix->listing(u"users"_s);
+
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    QVERIFY(app->property(u"WM_NAME"_s).contains(u"\"Tovrelin\""_s));
+    QVERIFY2(app->property(u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_ABOVE"_s),
+             qPrintable(app->property(u"_NET_WM_STATE"_s)));
+    const QString info = tool(u"xwininfo"_s, {u"-id"_s, app->window});
+    QVERIFY2(info.contains(u"Width: 300"_s) && info.contains(u"Height: 329"_s), qPrintable(info));
+
+    // A whole session: a password, copied, OK, cancel.
+    click(*app, "btnp");
+    click(*app, "btn1");
+    click(*app, "btn2");
+    cancel(*app);
+    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, prefix->environment());
+
+    // Portable: nothing written in its folder, nor in the user's profile.
+    QCOMPARE(tree(portable()), portable_before);
+    QCOMPARE(prefix->listing(u"users"_s), users_before);
+    QCOMPARE(app->listing(), app->before);
+}
+
+void TestWindowsProgram::password_by_mouse_reaches_the_clipboard_marked()
+{
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    set_clipboard(u"held before"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
+
+    click(*app, "btnp");
+    click(*app, "btn1");
+    QString password;
+    QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()) != u"held before"_s, 10000);
+    QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{7}$"_s).match(password).hasMatch(),
+             qPrintable(password));
+
+    // As Windows programs see it: the same text, and all four marks that keep it out of
+    // clipboard monitors, older clipboard managers, the clipboard history and the cloud
+    // clipboard.
+    const auto found = findings(prefix->run({probe, u"clipboard"_s}));
+    QCOMPARE(found.value(u"text"_s), password);
+    const QStringList marks = found.values(u"mark"_s);
+    QVERIFY2(marks.contains(u"CanIncludeInClipboardHistory 00000000"_s),
+             qPrintable(marks.join(u'|')));
+    QVERIFY2(marks.contains(u"CanUploadToCloudClipboard 00000000"_s), qPrintable(marks.join(u'|')));
+    QVERIFY2(std::any_of(marks.begin(), marks.end(),
+                         [](const QString& mark) {
+                             return mark.startsWith(u"Clipboard Viewer Ignore "_s);
+                         }),
+             qPrintable(marks.join(u'|')));
+    QVERIFY2(std::any_of(marks.begin(), marks.end(),
+                         [](const QString& mark) {
+                             return mark.startsWith(
+                                 u"ExcludeClipboardContentFromMonitorProcessing "_s);
+                         }),
+             qPrintable(marks.join(u'|')));
+
+    // A second password replaces the first, marks and all.
+    click(*app, "btnp");
+    click(*app, "btn1");
+    QString second;
+    QTRY_VERIFY_WITH_TIMEOUT((second = clipboard()) != password, 10000);
+    const auto again = findings(prefix->run({probe, u"clipboard"_s}));
+    QCOMPARE(again.value(u"text"_s), second);
+    QCOMPARE(again.values(u"mark"_s).size(), 4);
+
+    cancel(*app);
+}
+
+void TestWindowsProgram::ok_line_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("to_file");
+    const QByteArray twice("self.copy_to_main\nself.copy_to_main\n");
+    QTest::newRow("pipe") << QString() << twice << false;
+    QTest::newRow("file") << u"exec \"$0\" \"$@\" >\"$TOVRELIN_OUT\""_s << twice << true;
+    // As from Explorer: no standard output at all; the line goes nowhere and nothing fails.
+    QTest::newRow("none") << u"exec \"$0\" \"$@\" >&-"_s << QByteArray() << false;
+}
+
+void TestWindowsProgram::ok_line()
+{
+    QFETCH(QString, shell);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, to_file);
+    QTemporaryDir out_dir;
+    const QString out = out_dir.filePath(u"out"_s);
+    Launch launch;
+    launch.shell = shell;
+    launch.set.insert(u"TOVRELIN_OUT"_s, out);
+    App* app = start(launch);
+    QVERIFY(!app->window.isEmpty());
+
+    // OK twice by keyboard, as on Linux, the copy button still disabled.
+    keys(tab_to(u"btn2"_s, {}, false) + QStringList{u"space"_s, u"space"_s});
+    QByteArray written;
+    const auto output = [&] {
+        if (to_file) {
+            return contents(out);
+        }
+        written += app->process.readAllStandardOutput();
+        return written;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(output(), expected, 10000); // "\n", never "\r\n"
+    // Still running after OK, whatever became of the line; then 取 消 by mouse, which fails
+    // if the window is gone.
+    QCOMPARE(app->process.state(), QProcess::Running);
+    cancel(*app);
+    QCOMPARE(output(), expected); // and nothing more came before the end
+}
+
+void TestWindowsProgram::close_box_ends_the_program()
+{
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    keys({u"alt+F4"_s}); // the window manager's close, as its close box does
+    int exit_code = -1;
+    QVERIFY(app->finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    QCOMPARE(app->process.readAllStandardOutput(), QByteArray());
+}
+
+void TestWindowsProgram::memory_is_closed_to_other_processes()
+{
+    App* app = start();
+    QVERIFY(!app->window.isEmpty());
+    // The process's access list as another process reads it: full access for SYSTEM and the
+    // administrators, and for its own user no more than to wait for it, query it and end it.
+    // (Wine gives its user administrator rights, so opening the process proves nothing here.)
+    const QString output = prefix->run({probe, u"process"_s, u"tovrelin.exe"_s});
+    QVERIFY2(QRegularExpression(u"^D:P?\\(A;;GA;;;SY\\)\\(A;;GA;;;BA\\)\\(A;;0x101001;;;OW\\)$"_s)
+                 .match(findings(output).value(u"dacl"_s))
+                 .hasMatch(),
+             qPrintable(output));
+    // Both of Qt's plugins loaded, although libraries come from the program's and the system's
+    // folders alone.
+    const QStringList modules = findings(output).values(u"module"_s);
+    for (const QString& plugin : {u"qwindows.dll"_s, u"qwindowsvistastyle.dll"_s}) {
+        QVERIFY2(modules.contains(plugin, Qt::CaseInsensitive), qPrintable(modules.join(u' ')));
+    }
+    cancel(*app);
+}
+
+QTEST_MAIN(TestWindowsProgram)
+#include "test_windows_program.moc"
