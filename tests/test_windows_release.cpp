@@ -67,6 +67,9 @@ void TestWindowsRelease::readme_and_licences_name_the_source()
     const qsizetype chinese = text.indexOf(u"随机密码生成器"_s);
     const qsizetype english = text.indexOf(u"random password generator"_s);
     QVERIFY(chinese > 0 && english > chinese);
+    // Every placeholder filled, Qt's version among them.
+    QVERIFY2(!text.contains(u'@'), qPrintable(text));
+    QVERIFY(QRegularExpression(u"Qt 6\\.\\d+\\.\\d+ "_s).match(text).hasMatch());
     for (const QString& part : {u"self.copy_to_main"_s, u"LGPL"_s, source_archive}) {
         QVERIFY2(text.left(english).contains(part) && text.mid(english).contains(part),
                  qPrintable(part));

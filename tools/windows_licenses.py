@@ -124,6 +124,13 @@ def main():
     if not compiled:
         sys.exit(f"{compiled_list} lists no files")
     files = read_tarball(tarball)
+    # Debian's name for the source, qt6-base_<upstream>+dfsg.orig.tar.xz, gives the version.
+    debian_version = re.fullmatch(r"qt6-base_(.+)\.orig\.tar\.\w+", os.path.basename(tarball))
+    if not debian_version:
+        sys.exit(f"{tarball} is not named as Debian's qt6-base source")
+    source_version = debian_version.group(1)
+    version = source_version.split("+")[0]
+    series = ".".join(version.split(".")[:2])
 
     os.makedirs(os.path.join(out, "qt-third-party"), exist_ok=True)
     os.makedirs(os.path.join(out, "runtime"), exist_ok=True)
@@ -135,15 +142,15 @@ def main():
 ==
 
 Tovrelin uses the Qt toolkit (Qt Core, Qt GUI, Qt Widgets, the Windows platform plugin and the
-Windows Vista style plugin), version 6.4.2, under the GNU Lesser General Public License version 3
+Windows Vista style plugin), version {version}, under the GNU Lesser General Public License version 3
 (LGPL-3.0.txt, which builds on GPL-3.0.txt). Qt is Copyright (C) The Qt Company Ltd. and other
 contributors.
 
 Qt stays in its own libraries (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms\\qwindows.dll
-and styles\\qwindowsvistastyle.dll): you may replace them with a Qt 6.4 of your own, built from
+and styles\\qwindowsvistastyle.dll): you may replace them with a Qt {series} of your own, built from
 changed sources, and Tovrelin will use it.
 
-These libraries were built from Debian's qt6-base 6.4.2+dfsg source with Debian's patches and
+These libraries were built from Debian's qt6-base {source_version} source with Debian's patches and
 one patch of Tovrelin's. Their complete corresponding source, with that patch and the exact
 commands that built them, is published beside this release as
 {source_archive}
