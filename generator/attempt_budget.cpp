@@ -1,7 +1,6 @@
 #include "attempt_budget.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 
 namespace tovrelin::attempt_budget {
@@ -40,15 +39,6 @@ std::size_t attempt_work(std::size_t entries, std::size_t length)
 }
 
 } // namespace
-
-std::size_t doubled_size(std::size_t entries, std::size_t length)
-{
-    std::size_t doubled = entries;
-    while (doubled < length && doubled <= SIZE_MAX / 2) {
-        doubled *= 2;
-    }
-    return doubled;
-}
 
 bool takes_on(std::size_t acceptable, std::size_t entries, std::size_t length)
 {
