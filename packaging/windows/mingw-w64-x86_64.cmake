@@ -10,8 +10,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-# The machine's own Qt tools (moc, rcc) and their CMake files, in its multiarch folder, which
-# dpkg names.
-execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH
-    OUTPUT_VARIABLE build_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${build_multiarch}/cmake)
