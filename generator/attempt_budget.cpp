@@ -12,8 +12,8 @@ constexpr double cut_off_bits = 40;
 // Work is counted as if every attempt drew all its positions: one unit a position of a dense
 // draw, two of a sparse one (from a pool more than four times the length), and a fixed amount
 // an attempt. A refused attempt in fact ends at its first position, so the count is an upper
-// bound and the admitted requests stay the same whatever the draw costs. docs/performance.md gives the
-// time bound; bench_generator's at_the_time_bound measures the worst requests.
+// bound and the admitted requests stay the same whatever the draw costs. docs/performance.md gives
+// the time bound; bench_generator's at_the_time_bound measures the worst requests.
 constexpr double time_bound_bits = 16;
 constexpr std::size_t work_budget = 30'000'000;
 constexpr std::size_t sparse_position_cost = 2;
