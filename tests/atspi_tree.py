@@ -39,15 +39,23 @@ def toggle_ticked(application):
 
 
 def read_text(application, name, count):
-    field = pyatspi.findDescendant(
-        application, lambda n: n.name == name and n.getRoleName() in ("text", "password text"))
-    text = field.queryText()
+    # Looked up afresh each time, as a screen reader does: the field's view may be replaced
+    # when its text grows past what is laid out.
     deadline = time.monotonic() + 10
-    while text.characterCount != count and time.monotonic() < deadline:
+    while True:
+        try:
+            field = pyatspi.findDescendant(
+                application,
+                lambda n: n.name == name and n.getRoleName() in ("text", "password text"))
+            text = field.queryText()
+            if text.characterCount == count or time.monotonic() > deadline:
+                whole = text.getText(0, -1)
+                digest = hashlib.sha256(whole.encode("utf-8")).hexdigest()
+                return "%s|%d|%s" % (field.getRoleName(), len(whole), digest)
+        except Exception:
+            if time.monotonic() > deadline:
+                raise
         time.sleep(0.2)
-    whole = text.getText(0, -1)
-    digest = hashlib.sha256(whole.encode("utf-8")).hexdigest()
-    return "%s|%d|%s" % (field.getRoleName(), len(whole), digest)
 
 
 def main():

@@ -205,6 +205,8 @@ private slots:
     void long_text_keeps_the_caret_still();
     void paste_data();
     void paste();
+    void screen_readers_read_a_huge_text_whole_data();
+    void screen_readers_read_a_huge_text_whole();
     void screen_readers_name_every_control_data();
     void screen_readers_name_every_control();
     void length_is_announced_as_a_number_data();
@@ -706,6 +708,50 @@ void TestPasswordWindow::undo_never_brings_back_an_earlier_password()
     QCOMPARE(w.output()->text(), shown.last() + u"x"_s);
     QTest::keyClick(w.output(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.output()->text(), shown.last());
+}
+
+void TestPasswordWindow::screen_readers_read_a_huge_text_whole_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("special characters") << QByteArray("entry");
+    QTest::newRow("password") << QByteArray("entry_ps");
+}
+
+// Past 1,000,000 characters the text is not laid out, and a screen reader still reads it whole,
+// with no mask; an edit made through it that brings the text back under the limit leaves the
+// field in its normal form, read as before.
+void TestPasswordWindow::screen_readers_read_a_huge_text_whole()
+{
+    QFETCH(QByteArray, field);
+    QAccessible::setActive(true);
+    Window w;
+    QLineEdit* edit = w.find<QLineEdit>(field.constData());
+    QString huge;
+    while (huge.size() <= 1'000'000) {
+        huge += u"ab汉1é#"_s;
+    }
+    edit->setText(huge);
+    QCoreApplication::processEvents();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->role(), QAccessible::EditableText);
+    QVERIFY(!view->state().passwordEdit);
+    QCOMPARE(view->text(QAccessible::Value), huge);
+    QAccessibleTextInterface* text = view->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->characterCount(), huge.size());
+    QCOMPARE(text->text(999'998, 1'000'002), huge.mid(999'998, 4));
+
+    QAccessibleEditableTextInterface* editable = view->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->replaceText(0, text->characterCount(), u"short"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(edit->text(), u"short"_s);
+    view = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->text(QAccessible::Value), u"short"_s);
+    QCOMPARE(view->textInterface()->text(0, 5), u"short"_s);
+    QAccessible::setActive(false);
 }
 
 void TestPasswordWindow::screen_readers_name_every_control_data()

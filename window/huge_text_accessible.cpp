@@ -149,10 +149,11 @@ void HugeTextAccessible::replaceText(int start, int end, const QString& text)
     if (field()->isReadOnly() || start < 0 || start > end || end > characterCount()) {
         return;
     }
-    QString changed = field()->text();
+    QLineEdit* const edit = field();
+    QString changed = edit->text();
     changed.replace(start, end - start, text);
-    field()->setText(changed);
-    field()->setCursorPosition(start + static_cast<int>(text.size()));
+    edit->setText(changed);
+    edit->setCursorPosition(start + static_cast<int>(text.size()));
 }
 
 void install_huge_text_accessible()
@@ -164,14 +165,18 @@ void install_huge_text_accessible()
     (void)installed;
 }
 
+// From the event loop: the view to drop may be the one whose edit changed the mode, and it is
+// still running.
 void forget_accessible(QObject* field)
 {
-    if (!QAccessible::isActive()) {
-        return;
-    }
-    if (QAccessibleInterface* view = QAccessible::queryAccessibleInterface(field)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(view));
-    }
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+            if (QAccessibleInterface* view = QAccessible::queryAccessibleInterface(field)) {
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(view));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace tovrelin
