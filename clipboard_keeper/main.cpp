@@ -1,10 +1,12 @@
 // tovrelin-clipboard-keeper: keeps a copied password pasteable after Tovrelin's window has
-// closed, on an X11 desktop without a clipboard manager to take it over. Reads the text from
-// standard input, takes the CLIPBOARD selection and offers the text with the same secret mark
-// as Tovrelin, until another program takes the clipboard or the time is up; then wipes the text
-// and ends. Writes one byte to standard output once it owns the clipboard.
+// closed, on every X11 desktop, and then empties the clipboard. Reads the text from standard
+// input, takes the CLIPBOARD selection and offers the text with the same secret mark as
+// Tovrelin, until another program takes the clipboard, the time is up, or it is told to end
+// (SIGTERM, SIGHUP at logout, SIGINT); then leaves the clipboard empty, as the desktop's
+// clipboard managers see it, wipes the text and ends. Writes one byte to standard output once it
+// owns the clipboard.
 // Usage: tovrelin-clipboard-keeper [SECONDS]   (default 120)
-#include "keeper_arguments.h"
+#include "clipboard/keep_seconds.h"
 #include "selection_owner.h"
 
 #include "clipboard/keeper_protocol.h"
@@ -19,6 +21,9 @@
 #include <cstdio>
 #include <string>
 
+#include <csignal>
+
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +74,14 @@ int main(int argc, char* argv[])
         seconds = *parsed;
     }
     std::string text = read_all(STDIN_FILENO, keeper_protocol::max_text_bytes);
+    // Read as events, so that the clipboard is still emptied properly when told to end.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        sigaddset(&ending, signal);
+    }
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+    const int signal_fd = signalfd(-1, &ending, SFD_CLOEXEC);
     const auto finish = [&text](int status) {
         secure_wipe(text);
         return status;
@@ -89,7 +102,11 @@ int main(int argc, char* argv[])
         }
         (void)!write(STDOUT_FILENO, &keeper_protocol::ready, 1);
         close(STDOUT_FILENO);
-        owner.serve_until(RequestBudget::Clock::now() + std::chrono::seconds(seconds));
+        const SelectionOwner::End end = owner.serve_until(
+            RequestBudget::Clock::now() + std::chrono::seconds(seconds), signal_fd);
+        if (end == SelectionOwner::End::TimeUp || end == SelectionOwner::End::Signalled) {
+            owner.empty_and_let_go();
+        }
     }
     xcb_disconnect(connection);
     return finish(0);

@@ -86,50 +86,118 @@ SelectionOwner::~SelectionOwner()
     }
 }
 
-bool SelectionOwner::own()
+// A window of our own that takes the clipboard; XCB_NONE if someone else has it after all.
+xcb_window_t SelectionOwner::take_clipboard()
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    window = xcb_generate_id(connection);
+    const xcb_window_t taker = xcb_generate_id(connection);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, taker, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
-    owned_since = server_time(connection, window, Atoms(connection)("WM_NAME"));
-    xcb_set_selection_owner(connection, window, clipboard, owned_since);
+    owned_since = server_time(connection, taker, Atoms(connection)("WM_NAME"));
+    xcb_set_selection_owner(connection, taker, clipboard, owned_since);
     const Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard),
                                       nullptr),
         &std::free);
-    return owner && owner->owner == window;
+    return owner && owner->owner == taker ? taker : xcb_window_t{XCB_NONE};
 }
 
-void SelectionOwner::serve_until(RequestBudget::Clock::time_point deadline)
+bool SelectionOwner::own()
+{
+    window = take_clipboard();
+    return window != XCB_NONE;
+}
+
+SelectionOwner::End SelectionOwner::serve_until(RequestBudget::Clock::time_point deadline,
+                                                int signal_fd)
 {
     using Clock = RequestBudget::Clock;
-    pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+    pollfd readable[] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {signal_fd, POLLIN, 0}};
     for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
         const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
             xcb_poll_for_event(connection), &std::free);
         if (!event) {
             if (xcb_connection_has_error(connection)) {
-                return;
+                return End::Disconnected;
             }
             xcb_flush(connection);
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-            poll(&readable, 1, static_cast<int>(left));
+            if (poll(readable, 2, static_cast<int>(left)) > 0 && readable[1].revents != 0) {
+                return End::Signalled;
+            }
             continue;
         }
         // Sent by a client (XSendEvent), not made by the server: no proof of anything.
         const bool forged = (event->response_type & 0x80) != 0;
         const std::uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_SELECTION_CLEAR && !forged) {
-            return; // another program took the clipboard: nothing left to keep
+        if (type == XCB_SELECTION_CLEAR && !forged &&
+            reinterpret_cast<xcb_selection_clear_event_t*>(event.get())->owner == window) {
+            return End::Taken;
         }
         if (type == XCB_SELECTION_REQUEST) {
             answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()),
                    budget.take(now));
         }
     }
+    return End::TimeUp;
+}
+
+std::chrono::milliseconds SelectionOwner::empty_and_let_go()
+{
+    using Clock = RequestBudget::Clock;
+    using namespace std::chrono_literals;
+    // Long enough for a busy desktop's managers to ask; one that asks later than that finds
+    // the clipboard empty anyway, and nothing waits on the keeper.
+    constexpr auto longest = 1500ms;
+    constexpr auto quiet = 300ms; // after the last question, all have asked
+    const Clock::time_point start = Clock::now();
+    emptied = true;
+    if (text_latin1) {
+        secure_wipe(*text_latin1);
+        text_latin1.reset();
+    }
+    const xcb_window_t full = window;
+    window = take_clipboard();
+    xcb_destroy_window(connection, full);
+    if (window == XCB_NONE) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    }
+    const Clock::time_point bound = start + longest;
+    Clock::time_point until = bound;
+    pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+    bool taken = false;
+    for (Clock::time_point now = Clock::now(); now < until && !taken; now = Clock::now()) {
+        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
+            xcb_poll_for_event(connection), &std::free);
+        if (!event) {
+            if (xcb_connection_has_error(connection)) {
+                break;
+            }
+            xcb_flush(connection);
+            poll(&readable, 1,
+                 static_cast<int>(
+                     std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+            continue;
+        }
+        const bool forged = (event->response_type & 0x80) != 0;
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_CLEAR && !forged &&
+            reinterpret_cast<xcb_selection_clear_event_t*>(event.get())->owner == window) {
+            taken = true; // someone else's now: not ours to let go
+        } else if (type == XCB_SELECTION_REQUEST) {
+            answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()),
+                   budget.take(now));
+            until = std::min(bound, now + quiet);
+        }
+    }
+    if (!taken) {
+        xcb_set_selection_owner(connection, XCB_NONE, clipboard, owned_since);
+    }
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
 // A window a property can be left on for good, or none at all, gets nothing.
@@ -159,14 +227,18 @@ xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request)
         request.property == XCB_ATOM_NONE ? request.target : request.property;
     const xcb_atom_t target = request.target;
     if (target == targets) {
-        std::vector<xcb_atom_t> offered = {targets,    timestamp, utf8, plain,
-                                           plain_utf8, compound,  mark};
+        std::vector<xcb_atom_t> offered = {targets, timestamp};
+        if (!emptied) {
+            offered.insert(offered.end(), {utf8, plain, plain_utf8, compound, mark});
+        }
         if (text_latin1) {
             offered.push_back(XCB_ATOM_STRING);
         }
         put(request, property, XCB_ATOM_ATOM, 32, offered.size(), offered.data());
     } else if (target == timestamp) {
         put(request, property, XCB_ATOM_INTEGER, 32, 1, &owned_since);
+    } else if (emptied) {
+        return XCB_ATOM_NONE;
     } else if (target == utf8 || target == plain || target == plain_utf8) {
         put(request, property, target, 8, text.size(), text.data());
     } else if (target == XCB_ATOM_STRING && text_latin1) {

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,14 @@ namespace tovrelin {
 class SelectionOwner
 {
 public:
+    enum class End
+    {
+        TimeUp,
+        Taken, // another program took the clipboard
+        Signalled,
+        Disconnected
+    };
+
     SelectionOwner(xcb_connection_t* connection, const std::string& text);
     ~SelectionOwner();
     SelectionOwner(const SelectionOwner&) = delete;
@@ -25,8 +34,15 @@ public:
     bool own();
 
     // Until the deadline, whatever arrives, or until the X server says another program took
-    // the clipboard.
-    void serve_until(RequestBudget::Clock::time_point deadline);
+    // the clipboard, or a signal can be read from signal_fd.
+    End serve_until(RequestBudget::Clock::time_point deadline, int signal_fd);
+
+    // Leaves the clipboard empty in a way that clipboard managers record. Mutter and the like
+    // copy a text when its owner changes and take it over when the owner goes, so simply
+    // letting go would leave them the password. Instead the clipboard is taken anew by an
+    // owner that offers no text, the managers get a moment to look (they ask for its targets
+    // at once), and only then is it let go. Returns how long that took.
+    std::chrono::milliseconds empty_and_let_go();
 
 private:
     bool fit_requestor(xcb_window_t requestor) const;
@@ -34,6 +50,7 @@ private:
              std::uint8_t format, std::size_t count, const void* data);
     xcb_atom_t convert(const xcb_selection_request_event_t& request);
     void answer(const xcb_selection_request_event_t& request, bool within_budget);
+    xcb_window_t take_clipboard();
 
     xcb_connection_t* connection;
     const std::string& text;
@@ -41,6 +58,7 @@ private:
     std::vector<xcb_window_t> roots;
     xcb_window_t window = XCB_NONE;
     xcb_timestamp_t owned_since = XCB_CURRENT_TIME;
+    bool emptied = false;
     RequestBudget budget;
     xcb_atom_t clipboard, targets, timestamp, utf8, plain, plain_utf8, compound, mark;
 };

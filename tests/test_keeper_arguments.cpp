@@ -1,4 +1,4 @@
-#include "clipboard_keeper/keeper_arguments.h"
+#include "clipboard/keep_seconds.h"
 
 #include <QObject>
 #include <QProcess>
@@ -9,6 +9,7 @@
 #include <string>
 
 using namespace Qt::StringLiterals;
+using tovrelin::keep_seconds_for;
 using tovrelin::longest_keep_seconds;
 using tovrelin::parse_keep_seconds;
 
@@ -22,6 +23,8 @@ private slots:
     void reads_seconds();
     void refuses_what_it_cannot_read_data();
     void refuses_what_it_cannot_read();
+    void environment_only_shortens_the_time_data();
+    void environment_only_shortens_the_time();
 };
 
 void TestKeeperArguments::reads_seconds_data()
@@ -81,6 +84,30 @@ void TestKeeperArguments::refuses_what_it_cannot_read()
     QCOMPARE(keeper.exitCode(), 2);
     QVERIFY2(QString::fromUtf8(keeper.readAllStandardError()).contains(says), qPrintable(says));
     QCOMPARE(keeper.readAllStandardOutput(), QByteArray());
+}
+
+void TestKeeperArguments::environment_only_shortens_the_time_data()
+{
+    QTest::addColumn<QByteArray>("variable"); // null: not set
+    QTest::addColumn<int>("seconds");
+
+    QTest::addRow("not set") << QByteArray() << 120;
+    QTest::addRow("shorter") << QByteArray("3") << 3;
+    QTest::addRow("the default") << QByteArray("120") << 120;
+    QTest::addRow("longer") << QByteArray("121") << 120;
+    QTest::addRow("a day") << QByteArray("86400") << 120;
+    QTest::addRow("zero") << QByteArray("0") << 120;
+    QTest::addRow("empty") << QByteArray("") << 120;
+    QTest::addRow("negative") << QByteArray("-1") << 120;
+    QTest::addRow("a word") << QByteArray("never") << 120;
+}
+
+// What the program hands the keeper for TOVRELIN_CLIPBOARD_SECONDS.
+void TestKeeperArguments::environment_only_shortens_the_time()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(int, seconds);
+    QCOMPARE(keep_seconds_for(variable.isNull() ? nullptr : variable.constData()), seconds);
 }
 
 QTEST_APPLESS_MAIN(TestKeeperArguments)

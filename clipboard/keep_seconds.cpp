@@ -1,5 +1,8 @@
-#include "keeper_arguments.h"
+#include "keep_seconds.h"
 
+#include "keeper_protocol.h"
+
+#include <algorithm>
 #include <charconv>
 
 namespace tovrelin {
@@ -17,6 +20,14 @@ std::optional<int> parse_keep_seconds(std::string_view argument)
         return std::nullopt;
     }
     return seconds;
+}
+
+int keep_seconds_for(const char* variable)
+{
+    const std::optional<int> asked =
+        variable == nullptr ? std::nullopt : parse_keep_seconds(variable);
+    return std::min(asked.value_or(keeper_protocol::default_seconds),
+                    keeper_protocol::default_seconds);
 }
 
 } // namespace tovrelin
