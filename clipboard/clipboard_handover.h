@@ -2,11 +2,12 @@
 
 namespace tovrelin {
 
-// On X11 the clipboard's text lives in the program that copied it. Once the window has closed:
-// where this program still owns the clipboard with a secret of its own and no clipboard manager
-// is there to take it over (Qt hands it to one itself), starts tovrelin-clipboard-keeper with
-// the text and waits, a moment at most, until the keeper owns the clipboard. Elsewhere, or when
-// the keeper is missing, does nothing. Call after the event loop, while the application lives.
+// Once the window has closed, the clipboard's copied password is handed to
+// tovrelin-clipboard-keeper, which keeps it pasteable for a limited time and then empties the
+// clipboard. No clipboard manager is handed the password: on X11 Qt would give it to one at exit,
+// and the manager would keep it for good; where the keeper cannot take it, the clipboard is
+// emptied instead. Elsewhere, and when the clipboard holds no password of ours, does nothing.
+// Call after the event loop, while the application lives.
 void hand_over_clipboard();
 
 } // namespace tovrelin

@@ -1,5 +1,6 @@
 #include "clipboard_handover.h"
 
+#include "keep_seconds.h"
 #include "keeper_protocol.h"
 #include "secret_mark.h"
 
@@ -8,14 +9,14 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
-#include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,23 +28,6 @@ extern char** environ;
 namespace tovrelin {
 
 namespace {
-
-bool clipboard_manager_present(xcb_connection_t* connection)
-{
-    constexpr char name[] = "CLIPBOARD_MANAGER";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name),
-                              nullptr),
-        &std::free);
-    if (!atom) {
-        return false;
-    }
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
-                                      nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_NONE;
-}
 
 // Beside the program in the build tree; under libexec once installed.
 QString keeper_path()
@@ -59,29 +43,19 @@ QString keeper_path()
     return {};
 }
 
-} // namespace
-
-void hand_over_clipboard()
+// Starts the keeper with the text; true once it owns the clipboard.
+bool start_keeper(const QString& text)
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard->ownsClipboard() ? clipboard->mimeData() : nullptr;
-    if (data == nullptr || !data->hasFormat(QLatin1StringView(secret_mark_type))) {
-        return;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || clipboard_manager_present(x11->connection())) {
-        return;
-    }
     const QByteArray keeper = keeper_path().toLocal8Bit();
     int to_keeper[2];
     int from_keeper[2];
     if (keeper.isEmpty() || pipe2(to_keeper, O_CLOEXEC) != 0) {
-        return;
+        return false;
     }
     if (pipe2(from_keeper, O_CLOEXEC) != 0) {
         close(to_keeper[0]);
         close(to_keeper[1]);
-        return;
+        return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -93,7 +67,10 @@ void hand_over_clipboard()
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    char* const arguments[] = {const_cast<char*>(keeper.constData()), nullptr};
+    const std::string seconds =
+        std::to_string(keep_seconds_for(std::getenv(keep_seconds_variable)));
+    char* const arguments[] = {const_cast<char*>(keeper.constData()),
+                               const_cast<char*>(seconds.c_str()), nullptr};
     pid_t pid = 0;
     const bool started =
         posix_spawn(&pid, keeper.constData(), &actions, nullptr, arguments, environ) == 0;
@@ -101,17 +78,57 @@ void hand_over_clipboard()
     close(to_keeper[0]);
     close(from_keeper[1]);
     if (started) {
-        QByteArray text = data->text().toUtf8();
-        write_all(to_keeper[1], text.constData(), static_cast<std::size_t>(text.size()));
-        secure_wipe(text.data(), static_cast<std::size_t>(text.size()));
+        QByteArray utf8 = text.toUtf8();
+        write_all(to_keeper[1], utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        secure_wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
     }
     close(to_keeper[1]);
+    char answer = 0;
     if (started) {
         // Until the keeper owns the clipboard, or says it will not.
         pollfd ready{from_keeper[0], POLLIN, 0};
-        poll(&ready, 1, 2000);
+        if (poll(&ready, 1, 2000) == 1 && read(from_keeper[0], &answer, 1) != 1) {
+            answer = 0;
+        }
     }
     close(from_keeper[0]);
+    return answer == keeper_protocol::ready;
+}
+
+bool holds_secret(const QClipboard& clipboard, QClipboard::Mode mode)
+{
+    const bool ours =
+        mode == QClipboard::Clipboard ? clipboard.ownsClipboard() : clipboard.ownsSelection();
+    const QMimeData* data = ours ? clipboard.mimeData(mode) : nullptr;
+    return data != nullptr && data->hasFormat(QLatin1StringView(secret_mark_type));
+}
+
+} // namespace
+
+void hand_over_clipboard()
+{
+    if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool secret = holds_secret(*clipboard, QClipboard::Clipboard);
+    // Qt offers a clipboard manager what it still owns, the clipboard as well, when it
+    // ends; so with a password about, the selection goes first.
+    if (clipboard->ownsSelection() && (secret || holds_secret(*clipboard, QClipboard::Selection))) {
+        clipboard->clear(QClipboard::Selection);
+    }
+    if (!secret) {
+        return;
+    }
+    if (!start_keeper(clipboard->mimeData()->text())) {
+        clipboard->clear(); // better gone now than kept by whoever takes it
+        return;
+    }
+    // Qt has to see that it lost the clipboard, or it would still offer it at its end.
+    QDeadlineTimer bound(1000);
+    while (clipboard->ownsClipboard() && !bound.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 } // namespace tovrelin
