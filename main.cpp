@@ -1,4 +1,5 @@
 #include "clipboard/clipboard_handover.h"
+#include "clipboard/exact_string_targets.h"
 #include "generator/system_random_source.h"
 #include "platform/chinese_font_report.h"
 #include "platform/display_failure_exit.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     display_failure_exit.reset();
     tovrelin::report_native_wayland();
     tovrelin::report_missing_chinese_font();
+    tovrelin::install_exact_string_targets();
     // Ties the window to its desktop entry and icon (the Wayland app id, the X11 hint).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tovrelin.Tovrelin"));
 
