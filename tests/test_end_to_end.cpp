@@ -163,6 +163,8 @@ private slots:
     void password_by_keyboard();
     void letters_as_length_give_an_empty_field();
     void special_characters_alone_give_the_refusal();
+    void text_targets_never_alter_the_text_data();
+    void text_targets_never_alter_the_text();
     void ok_writes_its_line_and_cancel_ends_the_program();
     void window_manager_close_ends_the_program();
     void unwritable_working_directory();
@@ -287,6 +289,69 @@ void TestEndToEnd::special_characters_alone_give_the_refusal()
          QStringList{u"Return"_s});
     keys(tab_to(u"btn1"_s, u"sp"_s) + QStringList{u"space"_s});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), refusal, 5000);
+}
+
+void TestEndToEnd::text_targets_never_alter_the_text_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QByteArray>("string"); // null: refused
+
+    const QString latin1 = u"pässwörd ©"_s;
+    const QString chinese = u"密码é"_s;
+    QTest::addRow("Latin-1, clipboard") << latin1 << u"clipboard"_s << latin1.toLatin1();
+    QTest::addRow("Latin-1, primary") << latin1 << u"primary"_s << latin1.toLatin1();
+    QTest::addRow("Chinese, clipboard") << chinese << u"clipboard"_s << QByteArray();
+    QTest::addRow("Chinese, primary") << chinese << u"primary"_s << QByteArray();
+    QTest::addRow("emoji, clipboard") << u"pw🔑"_s << u"clipboard"_s << QByteArray();
+}
+
+// A client that asks for STRING (Latin-1) or TEXT gets the text exactly, or a refusal, never
+// question marks in place of what Latin-1 lacks. The text is pasted into the output field and
+// leaves it by the copy button, or as the primary selection.
+void TestEndToEnd::text_targets_never_alter_the_text()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, selection);
+    QFETCH(QByteArray, string);
+
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    set_clipboard(text);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), text, 5000);
+    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"entry_ps"_s, u"sp"_s) +
+         QStringList{u"ctrl+a"_s, u"ctrl+v"_s, u"ctrl+a"_s});
+    if (selection == u"clipboard"_s) {
+        set_clipboard(u"held before"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
+        keys(tab_to(u"btn1"_s, u"entry_ps"_s) + QStringList{u"space"_s});
+    }
+    const auto offered = [&selection](const QString& target, int* status) {
+        QProcess xclip;
+        xclip.start(u"xclip"_s, {u"-selection"_s, selection, u"-t"_s, target, u"-o"_s});
+        xclip.waitForFinished(5000);
+        *status = xclip.exitStatus() == QProcess::NormalExit ? xclip.exitCode() : -1;
+        return xclip.readAllStandardOutput();
+    };
+    int status = -1;
+    QTRY_COMPARE_WITH_TIMEOUT(offered(u"UTF8_STRING"_s, &status), text.toUtf8(), 5000);
+
+    const QByteArray as_string = offered(u"STRING"_s, &status);
+    const QStringList targets =
+        QString::fromUtf8(offered(u"TARGETS"_s, &status)).split(u'\n', Qt::SkipEmptyParts);
+    if (string.isNull()) {
+        // Refused: xclip then writes nothing (the text is never empty here).
+        QVERIFY2(as_string.isEmpty(), as_string.toHex(' ').constData());
+        QVERIFY2(!targets.contains(u"STRING"_s), qPrintable(targets.join(u' ')));
+    } else {
+        QCOMPARE(status, 0);
+        QCOMPARE(as_string, string);
+        QVERIFY2(targets.contains(u"STRING"_s), qPrintable(targets.join(u' ')));
+    }
+    // TEXT: the Latin-1 bytes where they hold the text, UTF-8 otherwise.
+    QCOMPARE(offered(u"TEXT"_s, &status), string.isNull() ? text.toUtf8() : string);
+    QVERIFY2(targets.contains(u"UTF8_STRING"_s) && targets.contains(u"x-kde-passwordManagerHint"_s),
+             qPrintable(targets.join(u' ')));
 }
 
 void TestEndToEnd::ok_writes_its_line_and_cancel_ends_the_program()
