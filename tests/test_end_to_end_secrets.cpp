@@ -2,6 +2,7 @@
 // clipboard and the primary selection, in the program's memory and core files, and in the
 // clipboard after the window has closed, where another client may forge events or flood it.
 #include "end_to_end.h"
+#include "keepers.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -38,49 +39,6 @@ QString offered(const QString& selection, const QString& target)
     return tool(u"xclip"_s, {u"-selection"_s, selection, u"-t"_s, target, u"-o"_s});
 }
 
-// The keepers that are children of this test: a program that ends leaves its keeper to us, the
-// subreaper, so a keeper of anyone else's on the machine is never among them.
-QList<pid_t> our_keepers()
-{
-    QList<pid_t> found;
-    const QString self = QString::number(getpid());
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        QFile stat(u"/proc/%1/stat"_s.arg(entry));
-        if (!number || !stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        // pid (comm) state ppid ...: the name may hold spaces and brackets.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        QFile command(u"/proc/%1/cmdline"_s.arg(entry));
-        if (fields.size() > 1 && fields[1] == self.toLatin1() &&
-            command.open(QIODevice::ReadOnly) &&
-            command.readAll().split('\0').value(0).endsWith("/tovrelin-clipboard-keeper")) {
-            found << pid;
-        }
-    }
-    return found;
-}
-
-// The keeper that appeared since `before` was listed, or 0.
-pid_t new_keeper(const QList<pid_t>& before)
-{
-    for (const pid_t pid : our_keepers()) {
-        if (!before.contains(pid)) {
-            return pid;
-        }
-    }
-    return 0;
-}
-
-// Reaps it once it has ended.
-bool running(pid_t pid)
-{
-    return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
-}
-
 // What another client on the desktop may send the keeper.
 enum class Forgery
 {
@@ -92,21 +50,6 @@ enum class Forgery
 void password_in_focused_field()
 {
     keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"entry_ps"_s, u"sp"_s));
-}
-
-// Generate, copy, cancel, by keyboard from a fresh window; the password copied, or nothing.
-QString copy_and_cancel()
-{
-    set_clipboard(u"held before"_s);
-    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"btn1"_s, u"sp"_s) +
-         QStringList{u"space"_s});
-    QString password;
-    for (QDeadlineTimer deadline(5000); password.size() != 8 && !deadline.hasExpired();) {
-        QTest::qWait(50);
-        password = clipboard();
-    }
-    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
-    return password.size() == 8 ? password : QString();
 }
 
 // The keeper run alone, offering `text` for `seconds`, once it owns the clipboard.

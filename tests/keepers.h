@@ -1,0 +1,74 @@
+#pragma once
+
+// The clipboard keepers that the end-to-end tests' programs leave behind, found by PID among
+// the test's own children, and the copy that starts one.
+#include "end_to_end.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace end_to_end {
+
+// The keepers that are children of this test: a program that ends leaves its keeper to us, the
+// subreaper, so a keeper of anyone else's on the machine is never among them.
+inline QList<pid_t> our_keepers()
+{
+    QList<pid_t> found;
+    const QString self = QString::number(getpid());
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(u"/proc/%1/stat"_s.arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // pid (comm) state ppid ...: the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        QFile command(u"/proc/%1/cmdline"_s.arg(entry));
+        if (fields.size() > 1 && fields[1] == self.toLatin1() &&
+            command.open(QIODevice::ReadOnly) &&
+            command.readAll().split('\0').value(0).endsWith("/tovrelin-clipboard-keeper")) {
+            found << pid;
+        }
+    }
+    return found;
+}
+
+// The keeper that appeared since `before` was listed, or 0.
+inline pid_t new_keeper(const QList<pid_t>& before)
+{
+    for (const pid_t pid : our_keepers()) {
+        if (!before.contains(pid)) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+// Reaps it once it has ended.
+inline bool running(pid_t pid)
+{
+    return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+// Generate, copy, cancel, by keyboard from a fresh window; the password copied, or nothing.
+inline QString copy_and_cancel()
+{
+    set_clipboard(u"held before"_s);
+    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"btn1"_s, u"sp"_s) +
+         QStringList{u"space"_s});
+    QString password;
+    for (QDeadlineTimer deadline(5000); password.size() != 8 && !deadline.hasExpired();) {
+        QTest::qWait(50);
+        password = clipboard();
+    }
+    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
+    return password.size() == 8 ? password : QString();
+}
+
+} // namespace end_to_end

@@ -1,0 +1,330 @@
+// A copied password after the window has closed, on each desktop's own clipboard daemon: still
+// pasteable at first, then gone once the keeper's time is up (shortened here), or once it is
+// told to end, and not brought back by the daemon. Each desktop runs on an X server of the
+// test's own, so that a daemon never outlives its row nor meets the user's session.
+#include "end_to_end.h"
+#include "keepers.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace end_to_end;
+
+namespace {
+
+constexpr int keep_seconds = 3;
+
+// How a row shows that its daemon really runs, before the program starts.
+enum class Control
+{
+    None,         // a copy whose owner ends is gone
+    TakesOver,    // a copy whose owner ends stays: the daemon copied it
+    ManagerOwner, // it owns CLIPBOARD_MANAGER, as a clipboard manager of the ICCCM does
+};
+
+QString selection_owner(const char* name)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    QString owner;
+    if (xcb_connection_has_error(connection) == 0) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(
+                connection,
+                xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                nullptr),
+            &std::free);
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+            atom ? xcb_get_selection_owner_reply(
+                       connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
+                 : nullptr,
+            &std::free);
+        if (reply && reply->owner != XCB_NONE) {
+            owner = QString::number(reply->owner, 16);
+        }
+    }
+    xcb_disconnect(connection);
+    return owner;
+}
+
+// A process of the row's, in a process group of its own, so that what it starts ends with it.
+class Started
+{
+public:
+    Started(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment)
+    {
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier([] { setpgid(0, 0); });
+        // Desktop daemons talk a lot, and none of it is the test's.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        process.waitForStarted();
+    }
+    ~Started()
+    {
+        const qint64 pid = process.processId();
+        if (pid > 0) {
+            ::kill(-static_cast<pid_t>(pid), SIGTERM);
+            if (!process.waitForFinished(3000)) {
+                ::kill(-static_cast<pid_t>(pid), SIGKILL);
+                process.waitForFinished();
+            }
+        }
+    }
+    QProcess process;
+};
+
+// An X server of the test's own with a window manager, a session bus and one desktop's daemon.
+// DISPLAY points at it while it lives, for the helpers and the program alike.
+class Desktop
+{
+public:
+    Desktop(const QString& window_manager, const QStringList& daemon)
+    {
+        int number = 140;
+        while (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)) ||
+               QFile::exists(u"/tmp/.X%1-lock"_s.arg(number))) {
+            ++number;
+        }
+        const QString display = u":%1"_s.arg(number);
+        saved_display = qgetenv("DISPLAY");
+        saved_bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        server =
+            std::make_unique<Started>(u"Xvfb"_s,
+                                      QStringList{display, u"-screen"_s, u"0"_s, u"1024x768x24"_s,
+                                                  u"-nolisten"_s, u"tcp"_s, u"-noreset"_s},
+                                      environment);
+        qputenv("DISPLAY", display.toLatin1());
+        environment.insert(u"DISPLAY"_s, display);
+        for (QDeadlineTimer up(10000); !up.hasExpired();) {
+            int status = -1;
+            tool(u"xdpyinfo"_s, {}, &status);
+            if (status == 0) {
+                break;
+            }
+            QTest::qWait(100);
+        }
+        const QString bus = u"unix:path="_s + home.filePath(u"bus"_s);
+        bus_daemon = std::make_unique<Started>(
+            u"dbus-daemon"_s,
+            QStringList{u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--address="_s + bus},
+            environment);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toLatin1());
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus);
+        // Their settings and histories go to a home of the row's own.
+        environment.insert(u"HOME"_s, home.path());
+        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+        environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
+        QTest::qWait(300);
+        manager = std::make_unique<Started>(
+            window_manager,
+            window_manager == u"mutter"_s
+                ? QStringList{u"--x11"_s, u"--replace"_s, u"--sm-disable"_s}
+                : QStringList{},
+            environment);
+        if (!daemon.isEmpty()) {
+            if (daemon.first() == u"ukui-settings-daemon"_s) {
+                environment.insert(u"GSETTINGS_SCHEMA_DIR"_s, ukui_schemas());
+            }
+            clipboard_daemon =
+                std::make_unique<Started>(daemon.first(), daemon.mid(1), environment);
+        }
+    }
+    ~Desktop()
+    {
+        clipboard_daemon.reset();
+        manager.reset();
+        bus_daemon.reset();
+        server.reset();
+        qputenv("DISPLAY", saved_display);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", saved_bus);
+    }
+
+    bool daemon_running() const
+    {
+        return !clipboard_daemon || clipboard_daemon->process.state() == QProcess::Running;
+    }
+
+private:
+    // ukui-settings-daemon aborts without schemas that only a UKUI session installs, and
+    // starts every plugin it has: its own schemas with every plugin but the clipboard's
+    // switched off, and empty stand-ins for the others, compiled in a folder of the row's.
+    QString ukui_schemas()
+    {
+        const QString dir = home.filePath(u"schemas"_s);
+        QDir().mkpath(dir);
+        QString overrides;
+        const QDir system(u"/usr/share/glib-2.0/schemas"_s);
+        for (const QString& name : system.entryList({u"org.ukui.*.gschema.xml"_s})) {
+            QFile::copy(system.filePath(name), dir + u'/' + name);
+            const QString id = name.chopped(QStringLiteral(".gschema.xml").size());
+            if (id.startsWith(u"org.ukui.SettingsDaemon.plugins."_s) &&
+                id != u"org.ukui.SettingsDaemon.plugins.clipboard"_s &&
+                id != u"org.ukui.SettingsDaemon.plugins.sharing"_s) {
+                overrides += u"[%1]\nactive=false\n"_s.arg(id);
+            }
+        }
+        for (const QString& id :
+             {u"org.ukui.style"_s, u"org.ukui.power-manager"_s, u"org.ukui.session"_s}) {
+            QFile file(dir + u'/' + id + u".gschema.xml"_s);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(u"<schemalist><schema id=\"%1\" path=\"/%2/\"/></schemalist>\n"_s
+                               .arg(id, QString(id).replace(u'.', u'/'))
+                               .toUtf8());
+            }
+        }
+        QFile file(dir + u"/zz-stand-in.gschema.override"_s);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(overrides.toUtf8());
+        }
+        file.close();
+        tool(u"glib-compile-schemas"_s, {dir});
+        return dir;
+    }
+
+    QTemporaryDir home;
+    QByteArray saved_display;
+    QByteArray saved_bus;
+    std::unique_ptr<Started> server;
+    std::unique_ptr<Started> bus_daemon;
+    std::unique_ptr<Started> manager;
+    std::unique_ptr<Started> clipboard_daemon;
+};
+
+// A plain copy, its owner ended by PID once it has been asked for it once; what is pasteable
+// afterwards.
+QString pasteable_after_plain_copy_ends()
+{
+    QProcess xclip;
+    xclip.start(u"xclip"_s, {u"-quiet"_s, u"-selection"_s, u"clipboard"_s, u"-i"_s});
+    xclip.write("plain copy");
+    xclip.closeWriteChannel();
+    for (QDeadlineTimer deadline(5000); clipboard() != u"plain copy"_s && !deadline.hasExpired();) {
+        QTest::qWait(100);
+    }
+    QTest::qWait(1000); // a daemon that copies has had time to
+    xclip.kill();
+    xclip.waitForFinished();
+    QTest::qWait(1000);
+    return clipboard();
+}
+
+} // namespace
+
+class TestClipboardDesktops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void password_lives_its_time_and_no_longer_data();
+    void password_lives_its_time_and_no_longer();
+};
+
+void TestClipboardDesktops::initTestCase()
+{
+    // Keepers outlive the programs that start them; as the subreaper, this test adopts them.
+    QVERIFY(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+}
+
+void TestClipboardDesktops::cleanupTestCase()
+{
+    for (const pid_t pid : our_keepers()) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+void TestClipboardDesktops::password_lives_its_time_and_no_longer_data()
+{
+    QTest::addColumn<QString>("window_manager");
+    QTest::addColumn<QStringList>("daemon");
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<int>("end"); // 0: the time is up; else the signal the keeper is sent
+
+    const QStringList none;
+    QTest::addRow("plain X11 (openbox)") << u"openbox"_s << none << Control::None << 0;
+    QTest::addRow("GNOME (mutter)") << u"mutter"_s << none << Control::TakesOver << 0;
+    QTest::addRow("GNOME (mutter), logout") << u"mutter"_s << none << Control::TakesOver << SIGHUP;
+    QTest::addRow("GNOME (mutter), SIGTERM")
+        << u"mutter"_s << none << Control::TakesOver << SIGTERM;
+    QTest::addRow("MATE (mate-settings-daemon)")
+        << u"openbox"_s << QStringList{u"mate-settings-daemon"_s} << Control::ManagerOwner << 0;
+    QTest::addRow("Cinnamon (csd-clipboard)")
+        << u"openbox"_s << QStringList{u"csd-clipboard"_s} << Control::ManagerOwner << 0;
+    QTest::addRow("UKUI (ukui-settings-daemon)")
+        << u"openbox"_s << QStringList{u"ukui-settings-daemon"_s} << Control::ManagerOwner << 0;
+    QTest::addRow("Xfce (xfce4-clipman)")
+        << u"openbox"_s << QStringList{u"xfce4-clipman"_s} << Control::ManagerOwner << 0;
+    QTest::addRow("KDE (klipper)")
+        << u"openbox"_s << QStringList{u"klipper"_s} << Control::TakesOver << 0;
+}
+
+void TestClipboardDesktops::password_lives_its_time_and_no_longer()
+{
+    QFETCH(QString, window_manager);
+    QFETCH(QStringList, daemon);
+    QFETCH(Control, control);
+    QFETCH(int, end);
+
+    Desktop desktop(window_manager, daemon);
+    switch (control) {
+    case Control::None:
+        QCOMPARE(pasteable_after_plain_copy_ends(), QString());
+        break;
+    case Control::TakesOver:
+        QTRY_COMPARE_WITH_TIMEOUT(pasteable_after_plain_copy_ends(), u"plain copy"_s, 20000);
+        break;
+    case Control::ManagerOwner:
+        QTRY_VERIFY_WITH_TIMEOUT(!selection_owner("CLIPBOARD_MANAGER").isEmpty(), 20000);
+        break;
+    }
+    QVERIFY(desktop.daemon_running());
+
+    const QList<pid_t> before = our_keepers();
+    Launch launch;
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s,
+                      QString::number(end == 0 ? keep_seconds : 600));
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    const QString password = copy_and_cancel();
+    QVERIFY(!password.isEmpty());
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    // Qt's wait for a clipboard manager, and its warning, are not taken.
+    const QByteArray errors = app.process.readAllStandardError();
+    QVERIFY2(!errors.contains("clipboard manager"), errors.constData());
+
+    QCOMPARE(clipboard(), password);
+    const pid_t keeper = new_keeper(before);
+    QVERIFY(running(keeper));
+    if (end != 0) {
+        QVERIFY(::kill(keeper, end) == 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), (keep_seconds + 10) * 1000);
+    QVERIFY(clipboard() != password);
+    // Not brought back by whoever copied it meanwhile.
+    QTest::qWait(2000);
+    QVERIFY(clipboard() != password);
+    QVERIFY(desktop.daemon_running());
+}
+
+QTEST_GUILESS_MAIN(TestClipboardDesktops)
+#include "test_clipboard_desktops.moc"
