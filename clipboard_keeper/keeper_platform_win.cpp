@@ -1,0 +1,169 @@
+#include "keeper_platform.h"
+
+#include "clipboard/keeper_protocol.h"
+#include "process/secure_wipe.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tovrelin {
+
+namespace {
+
+// The installer and uninstaller find the keeper by this class and ask it to end (WM_CLOSE).
+constexpr wchar_t window_class[] = L"TovrelinClipboardKeeper";
+
+// The clipboard's sequence number once the text was on it: while it has not changed, nobody
+// else has copied anything since.
+DWORD kept_sequence = 0;
+
+bool open_clipboard(HWND window)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (OpenClipboard(window) != FALSE) {
+            return true;
+        }
+        Sleep(10); // another program has it open for a moment
+    }
+    return false;
+}
+
+bool set_data(UINT format, const void* data, std::size_t size)
+{
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (format == 0 || memory == nullptr) {
+        return false;
+    }
+    std::memcpy(GlobalLock(memory), data, size);
+    GlobalUnlock(memory);
+    if (SetClipboardData(format, memory) == nullptr) {
+        GlobalFree(memory);
+        return false;
+    }
+    return true;
+}
+
+// The text with the marks that the window puts beside it: a DWORD 0 keeps it out of the
+// clipboard history and the cloud clipboard; monitors and older clipboard managers skip data
+// that carries the other two at all.
+bool put(HWND window, const std::wstring& text)
+{
+    if (!open_clipboard(window)) {
+        return false;
+    }
+    EmptyClipboard();
+    bool placed = set_data(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    const DWORD off = 0;
+    for (const wchar_t* name : {L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
+        placed = set_data(RegisterClipboardFormatW(name), &off, sizeof off) && placed;
+    }
+    const char present = '1';
+    for (const wchar_t* name :
+         {L"ExcludeClipboardContentFromMonitorProcessing", L"Clipboard Viewer Ignore"}) {
+        placed = set_data(RegisterClipboardFormatW(name), &present, 1) && placed;
+    }
+    CloseClipboard();
+    kept_sequence = GetClipboardSequenceNumber();
+    return placed;
+}
+
+// Only our own copy goes: one that another program made meanwhile stays.
+void let_go(HWND window)
+{
+    if (GetClipboardSequenceNumber() == kept_sequence && GetClipboardOwner() == window &&
+        open_clipboard(window)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    switch (message) {
+    case WM_TIMER:
+    case WM_CLOSE:
+        let_go(window);
+        DestroyWindow(window);
+        return 0;
+    case WM_ENDSESSION:
+        if (w != FALSE) {
+            let_go(window);
+        }
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, w, l);
+    }
+}
+
+std::wstring wide_from_utf8(const std::string& text)
+{
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            size);
+    }
+    return wide;
+}
+
+} // namespace
+
+std::string read_standard_input(std::size_t limit)
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (text.size() < limit &&
+           ReadFile(input, chunk, static_cast<DWORD>(std::min(sizeof chunk, limit - text.size())),
+                    &got, nullptr) != FALSE &&
+           got > 0) {
+        text.append(chunk, got);
+    }
+    secure_wipe(chunk, sizeof chunk);
+    return text;
+}
+
+int keep_on_clipboard(const std::string& text, int seconds)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW description{};
+    description.lpfnWndProc = procedure;
+    description.hInstance = instance;
+    description.lpszClassName = window_class;
+    RegisterClassW(&description);
+    // Never shown: a top-level window, so that FindWindow finds it, and the session's end
+    // reaches it.
+    HWND window = CreateWindowExW(0, window_class, L"Tovrelin clipboard keeper", WS_OVERLAPPED, 0,
+                                  0, 0, 0, nullptr, nullptr, instance, nullptr);
+    std::wstring wide = wide_from_utf8(text);
+    const bool placed = window != nullptr && put(window, wide);
+    secure_wipe(wide);
+    if (!placed) {
+        if (window != nullptr) {
+            let_go(window);
+            DestroyWindow(window);
+        }
+        return 1;
+    }
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    WriteFile(output, &keeper_protocol::ready, 1, &written, nullptr);
+    CloseHandle(output);
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    SetTimer(window, 1, static_cast<UINT>(seconds) * 1000U, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+} // namespace tovrelin

@@ -1,0 +1,73 @@
+#include "keeper_platform.h"
+
+#include "request_budget.h"
+#include "selection_owner.h"
+
+#include "clipboard/keeper_protocol.h"
+#include "process/secure_wipe.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace tovrelin {
+
+std::string read_standard_input(std::size_t limit)
+{
+    std::string text;
+    char chunk[4096];
+    while (text.size() < limit) {
+        const ssize_t got = read(STDIN_FILENO, chunk, std::min(sizeof chunk, limit - text.size()));
+        if (got > 0) {
+            text.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    secure_wipe(chunk, sizeof chunk);
+    return text;
+}
+
+int keep_on_clipboard(const std::string& text, int seconds)
+{
+    // Read as events, so that the clipboard is still emptied properly when told to end.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        sigaddset(&ending, signal);
+    }
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+    const int signal_fd = signalfd(-1, &ending, SFD_CLOEXEC);
+
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    // Text past the largest request would need the INCR protocol; a password never comes near.
+    if (xcb_connection_has_error(connection) ||
+        text.size() + 64 > std::size_t{xcb_get_maximum_request_length(connection)} * 4) {
+        xcb_disconnect(connection);
+        return 1;
+    }
+    int status = 1;
+    {
+        SelectionOwner owner(connection, text);
+        if (owner.own()) {
+            status = 0;
+            (void)!write(STDOUT_FILENO, &keeper_protocol::ready, 1);
+            close(STDOUT_FILENO);
+            const SelectionOwner::End end = owner.serve_until(
+                RequestBudget::Clock::now() + std::chrono::seconds(seconds), signal_fd);
+            if (end == SelectionOwner::End::TimeUp || end == SelectionOwner::End::Signalled) {
+                owner.empty_and_let_go();
+            }
+        }
+    }
+    xcb_disconnect(connection);
+    return status;
+}
+
+} // namespace tovrelin
