@@ -2,7 +2,7 @@
 
 namespace tovrelin {
 
-// Elsewhere the clipboard outlives the program by itself (Windows, macOS) or is the compositor's.
+// On macOS the clipboard outlives the program by itself; on Wayland it is the compositor's.
 void hand_over_clipboard() {}
 
 } // namespace tovrelin

@@ -33,6 +33,7 @@ ManifestLongPathAware true
 !include LogicLib.nsh
 !include Sections.nsh
 !include WordFunc.nsh
+!include WinMessages.nsh
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTPUT}"
@@ -120,6 +121,40 @@ FunctionEnd
 !insertmacro WAIT_UNTIL_CLOSED ""
 !insertmacro WAIT_UNTIL_CLOSED "un."
 
+; After the window has closed, tovrelin-clipboard-keeper.exe keeps a copied password on the
+; clipboard for up to two minutes, and its file cannot be replaced or removed meanwhile. Asked
+; to end, it empties the clipboard if it still holds the password, and ends; this waits until
+; its file is free (5 s at most).
+!macro END_CLIPBOARD_KEEPER PREFIX
+Function ${PREFIX}EndClipboardKeeper
+    StrCpy $1 0
+    ${Do}
+        FindWindow $0 "TovrelinClipboardKeeper"
+        ${If} $0 == 0
+            ${Break}
+        ${EndIf}
+        SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+        Sleep 100
+        IntOp $1 $1 + 1
+    ${LoopUntil} $1 >= 50
+    ${Do}
+        ${IfNot} ${FileExists} "$INSTDIR\tovrelin-clipboard-keeper.exe"
+            ${Break}
+        ${EndIf}
+        ClearErrors
+        FileOpen $0 "$INSTDIR\tovrelin-clipboard-keeper.exe" a
+        ${IfNot} ${Errors}
+            FileClose $0
+            ${Break}
+        ${EndIf}
+        Sleep 100
+        IntOp $1 $1 + 1
+    ${LoopUntil} $1 >= 100
+FunctionEnd
+!macroend
+!insertmacro END_CLIPBOARD_KEEPER ""
+!insertmacro END_CLIPBOARD_KEEPER "un."
+
 Function .onInit
     StrCpy $CommandLineFolder $INSTDIR
     !insertmacro MULTIUSER_INIT
@@ -143,6 +178,7 @@ FunctionEnd
 Section "$(ProgramSection)" ProgramSection
     SectionIn RO
     Call WaitUntilClosed
+    Call EndClipboardKeeper
     ${If} $Installed != ""
         ${VersionCompare} $InstalledVersion "${VERSION}" $0
         ${If} $0 == 1
@@ -215,6 +251,7 @@ FunctionEnd
 
 Section "Uninstall"
     Call un.WaitUntilClosed
+    Call un.EndClipboardKeeper
     Delete "$SMPROGRAMS\${APP}.lnk"
     Delete "$DESKTOP\${APP}.lnk"
     ; Only what was installed: the folder may be one the user chose, holding files of theirs.
