@@ -90,10 +90,13 @@ void TestWindowsInstaller::installer_leaves_nothing_behind()
         return;
     }
 
-    // The installed program runs.
+    // The installed program runs, and a password copied there is still kept when the
+    // uninstaller starts: it ends the keeper, and nothing is left behind all the same.
     {
         const auto installed = start_installed(fresh, installed_in);
         QVERIFY(!installed->window.isEmpty());
+        click(*installed, "btnp");
+        click(*installed, "btn1");
         cancel(*installed);
     }
 
@@ -118,6 +121,8 @@ void TestWindowsInstaller::installer_upgrades_in_place_data()
     // Silent mode cannot ask: it refuses, changes nothing and says so by its exit code.
     QTest::newRow("newer version installed") << u"newer version"_s << false;
     QTest::newRow("program running") << u"program running"_s << false;
+    // Within the two minutes a copied password is kept after the window has closed.
+    QTest::newRow("password kept") << u"password kept"_s << true;
 }
 
 void TestWindowsInstaller::installer_upgrades_in_place()
@@ -148,6 +153,16 @@ void TestWindowsInstaller::installer_upgrades_in_place()
     } else if (meanwhile == u"program running"_s) {
         running = start_installed(fresh, installed_in);
         QVERIFY(!running->window.isEmpty());
+    } else if (meanwhile == u"password kept"_s) {
+        const auto copied = start_installed(fresh, installed_in);
+        QVERIFY(!copied->window.isEmpty());
+        click(*copied, "btnp");
+        click(*copied, "btn1");
+        cancel(*copied);
+        const auto kept = findings(fresh.run({probe, u"clipboard"_s}));
+        QVERIFY(!kept.value(u"text"_s).isEmpty());
+        QVERIFY(!findings(fresh.run({probe, u"process"_s, u"tovrelin-clipboard-keeper.exe"_s}))
+                     .contains(u"error"_s));
     }
     const QString folder_before = fresh.listing(folder);
     const auto entry_before = fresh.registry(key);
@@ -161,6 +176,12 @@ void TestWindowsInstaller::installer_upgrades_in_place()
         QCOMPARE(fresh.registry(key).value(u"InstallLocation"_s), installed_in);
         QCOMPARE(QFileInfo::exists(fresh.drive_c(desktop_link)),
                  meanwhile == u"desktop shortcut"_s);
+        if (meanwhile == u"password kept"_s) {
+            // Asked to end, the keeper took its password with it.
+            QVERIFY(findings(fresh.run({probe, u"process"_s, u"tovrelin-clipboard-keeper.exe"_s}))
+                        .contains(u"error"_s));
+            QCOMPARE(findings(fresh.run({probe, u"clipboard"_s})).value(u"text"_s), QString());
+        }
     } else {
         QVERIFY2(status != 0, qPrintable(QString::number(status)));
         QCOMPARE(fresh.listing(folder), folder_before);

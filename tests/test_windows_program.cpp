@@ -14,6 +14,8 @@ private slots:
     void resources_name_the_program();
     void window_on_top_writes_nothing();
     void password_by_mouse_reaches_the_clipboard_marked();
+    void copied_password_lives_its_time_and_no_longer_data();
+    void copied_password_lives_its_time_and_no_longer();
     void ok_line_data();
     void ok_line();
     void close_box_ends_the_program();
@@ -122,6 +124,72 @@ void TestWindowsProgram::password_by_mouse_reaches_the_clipboard_marked()
     QCOMPARE(again.values(u"mark"_s).size(), 4);
 
     cancel(*app);
+}
+
+void TestWindowsProgram::copied_password_lives_its_time_and_no_longer_data()
+{
+    QTest::addColumn<bool>("copy_meanwhile"); // another program copies before the time is up
+
+    QTest::addRow("left alone") << false;
+    QTest::addRow("another program's copy") << true;
+}
+
+// After the window has closed, the password stays with its four marks (Wine drops what an
+// ended process owned within seconds, so the keeper has it), as long as the limit; then it is
+// removed, but a copy that another program made meanwhile stays.
+void TestWindowsProgram::copied_password_lives_its_time_and_no_longer()
+{
+    QFETCH(bool, copy_meanwhile);
+    constexpr int seconds = 10;
+    Launch launch;
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
+    App* app = start(launch);
+    QVERIFY(!app->window.isEmpty());
+    set_clipboard(u"held before"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
+    click(*app, "btnp");
+    click(*app, "btn1");
+    QString password;
+    QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()) != u"held before"_s, 10000);
+    cancel(*app);
+    QDeadlineTimer limit(seconds * 1000);
+
+    QTest::qWait(4000); // long after Wine would have dropped the ended window's copy
+    const auto kept = findings(prefix->run({probe, u"clipboard"_s}));
+    QCOMPARE(kept.value(u"text"_s), password);
+    const QStringList marks = kept.values(u"mark"_s);
+    QStringList names;
+    for (const QString& mark : marks) {
+        names << mark.section(u' ', 0, -2);
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{u"CanIncludeInClipboardHistory"_s, u"CanUploadToCloudClipboard"_s,
+                                 u"Clipboard Viewer Ignore"_s,
+                                 u"ExcludeClipboardContentFromMonitorProcessing"_s}));
+    QVERIFY2(marks.contains(u"CanIncludeInClipboardHistory 00000000"_s) &&
+                 marks.contains(u"CanUploadToCloudClipboard 00000000"_s),
+             qPrintable(marks.join(u'|')));
+    // The keeper's memory is closed to other processes by the same access list as the
+    // window's (which Wine's administrator rights pass, so only the list itself is read).
+    const QString keeper = prefix->run({probe, u"process"_s, u"tovrelin-clipboard-keeper.exe"_s});
+    QVERIFY2(QRegularExpression(u"^D:P?\\(A;;GA;;;SY\\)\\(A;;GA;;;BA\\)\\(A;;0x101001;;;OW\\)$"_s)
+                 .match(findings(keeper).value(u"dacl"_s))
+                 .hasMatch(),
+             qPrintable(keeper));
+
+    int status = -1;
+    if (copy_meanwhile) {
+        prefix->run({probe, u"copy"_s, u"someone else's"_s}, &status);
+        QCOMPARE(status, 0);
+    }
+    QTest::qWait(static_cast<int>(limit.remainingTime()));
+    // The keeper has ended, and with it either the password or nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        findings(prefix->run({probe, u"process"_s, u"tovrelin-clipboard-keeper.exe"_s}))
+            .contains(u"error"_s),
+        10000);
+    const auto after = findings(prefix->run({probe, u"clipboard"_s}));
+    QCOMPARE(after.value(u"text"_s), copy_meanwhile ? u"someone else's"_s : QString());
 }
 
 void TestWindowsProgram::ok_line_data()

@@ -308,6 +308,11 @@ inline App* WindowsBuild::start(Launch launch)
         launch.arguments = {program};
     }
     launch.set.insert(prefix->environment());
+    // A copied password's keeper lives on in the prefix: seconds, not two minutes, unless
+    // the test asks otherwise.
+    if (!launch.set.contains(u"TOVRELIN_CLIPBOARD_SECONDS"_s)) {
+        launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, u"2"_s);
+    }
     launch.window_wait_ms = 60000; // the first start in a prefix takes Wine a while
     app = std::make_unique<App>(launch);
     return app.get();

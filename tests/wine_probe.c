@@ -7,6 +7,7 @@
  *                               process of the same user may open it for, and its modules
  *   wine_probe windows          each visible top-level window's title, then its controls'
  *                               texts, as a screen reader would read them
+ *   wine_probe copy TEXT        puts TEXT on the clipboard, as any other program's copy
  * One "key value" line per finding, UTF-8 on standard output. */
 #include <windows.h>
 
@@ -240,6 +241,21 @@ static BOOL CALLBACK top_window(HWND window, LPARAM unused)
     return TRUE;
 }
 
+static int copy(const wchar_t* text)
+{
+    const size_t size = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!memory || !OpenClipboard(NULL)) {
+        return 1;
+    }
+    memcpy(GlobalLock(memory), text, size);
+    GlobalUnlock(memory);
+    EmptyClipboard();
+    const int placed = SetClipboardData(CF_UNICODETEXT, memory) != NULL;
+    CloseClipboard();
+    return placed ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY); /* "\n", as the test reads lines */
@@ -252,8 +268,11 @@ int wmain(int argc, wchar_t** argv)
         status = process(argv[2]);
     } else if (argc == 2 && wcscmp(argv[1], L"windows") == 0) {
         status = EnumWindows(top_window, 0) ? 0 : 1;
+    } else if (argc == 3 && wcscmp(argv[1], L"copy") == 0) {
+        status = copy(argv[2]);
     } else {
-        fputs("usage: wine_probe clipboard | resources EXE | process NAME | windows\n", stderr);
+        fputs("usage: wine_probe clipboard | resources EXE | process NAME | windows | copy TEXT\n",
+              stderr);
     }
     fflush(stdout);
     return status;
