@@ -2,6 +2,8 @@
 // pasteable at first, then gone once the keeper's time is up (shortened here), or once it is
 // told to end, and not brought back by the daemon. Each desktop runs on an X server of the
 // test's own, so that a daemon never outlives its row nor meets the user's session.
+// With TOVRELIN_MUTTER set to a command that starts another system's mutter (scripts/test:
+// Debian 13's, in its root), the rows are that mutter's alone.
 #include "end_to_end.h"
 #include "keepers.h"
 
@@ -91,7 +93,7 @@ public:
 class Desktop
 {
 public:
-    Desktop(const QString& window_manager, const QStringList& daemon)
+    Desktop(const QStringList& window_manager, const QStringList& daemon)
     {
         int number = 140;
         while (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)) ||
@@ -131,12 +133,8 @@ public:
         environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
         environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
         QTest::qWait(300);
-        manager = std::make_unique<Started>(
-            window_manager,
-            window_manager == u"mutter"_s
-                ? QStringList{u"--x11"_s, u"--replace"_s, u"--sm-disable"_s}
-                : QStringList{},
-            environment);
+        manager =
+            std::make_unique<Started>(window_manager.first(), window_manager.mid(1), environment);
         if (!daemon.isEmpty()) {
             if (daemon.first() == u"ukui-settings-daemon"_s) {
                 environment.insert(u"GSETTINGS_SCHEMA_DIR"_s, ukui_schemas());
@@ -253,32 +251,44 @@ void TestClipboardDesktops::cleanupTestCase()
 
 void TestClipboardDesktops::password_lives_its_time_and_no_longer_data()
 {
-    QTest::addColumn<QString>("window_manager");
+    QTest::addColumn<QStringList>("window_manager");
     QTest::addColumn<QStringList>("daemon");
     QTest::addColumn<Control>("control");
     QTest::addColumn<int>("end"); // 0: the time is up; else the signal the keeper is sent
 
     const QStringList none;
-    QTest::addRow("plain X11 (openbox)") << u"openbox"_s << none << Control::None << 0;
-    QTest::addRow("GNOME (mutter)") << u"mutter"_s << none << Control::TakesOver << 0;
-    QTest::addRow("GNOME (mutter), logout") << u"mutter"_s << none << Control::TakesOver << SIGHUP;
+    const QStringList openbox{u"openbox"_s};
+    const QStringList mutter_switches{u"--x11"_s, u"--replace"_s, u"--sm-disable"_s};
+    if (const QString other = qEnvironmentVariable("TOVRELIN_MUTTER"); !other.isEmpty()) {
+        const QStringList mutter = QProcess::splitCommand(other) + mutter_switches;
+        QTest::addRow("mutter of TOVRELIN_MUTTER") << mutter << none << Control::TakesOver << 0;
+        QTest::addRow("mutter of TOVRELIN_MUTTER, logout")
+            << mutter << none << Control::TakesOver << int{SIGHUP};
+        QTest::addRow("mutter of TOVRELIN_MUTTER, SIGTERM")
+            << mutter << none << Control::TakesOver << int{SIGTERM};
+        return;
+    }
+    const QStringList mutter = QStringList{u"mutter"_s} + mutter_switches;
+    QTest::addRow("plain X11 (openbox)") << openbox << none << Control::None << 0;
+    QTest::addRow("GNOME (mutter)") << mutter << none << Control::TakesOver << 0;
+    QTest::addRow("GNOME (mutter), logout") << mutter << none << Control::TakesOver << int{SIGHUP};
     QTest::addRow("GNOME (mutter), SIGTERM")
-        << u"mutter"_s << none << Control::TakesOver << SIGTERM;
+        << mutter << none << Control::TakesOver << int{SIGTERM};
     QTest::addRow("MATE (mate-settings-daemon)")
-        << u"openbox"_s << QStringList{u"mate-settings-daemon"_s} << Control::ManagerOwner << 0;
+        << openbox << QStringList{u"mate-settings-daemon"_s} << Control::ManagerOwner << 0;
     QTest::addRow("Cinnamon (csd-clipboard)")
-        << u"openbox"_s << QStringList{u"csd-clipboard"_s} << Control::ManagerOwner << 0;
+        << openbox << QStringList{u"csd-clipboard"_s} << Control::ManagerOwner << 0;
     QTest::addRow("UKUI (ukui-settings-daemon)")
-        << u"openbox"_s << QStringList{u"ukui-settings-daemon"_s} << Control::ManagerOwner << 0;
+        << openbox << QStringList{u"ukui-settings-daemon"_s} << Control::ManagerOwner << 0;
     QTest::addRow("Xfce (xfce4-clipman)")
-        << u"openbox"_s << QStringList{u"xfce4-clipman"_s} << Control::ManagerOwner << 0;
+        << openbox << QStringList{u"xfce4-clipman"_s} << Control::ManagerOwner << 0;
     QTest::addRow("KDE (klipper)")
-        << u"openbox"_s << QStringList{u"klipper"_s} << Control::TakesOver << 0;
+        << openbox << QStringList{u"klipper"_s} << Control::TakesOver << 0;
 }
 
 void TestClipboardDesktops::password_lives_its_time_and_no_longer()
 {
-    QFETCH(QString, window_manager);
+    QFETCH(QStringList, window_manager);
     QFETCH(QStringList, daemon);
     QFETCH(Control, control);
     QFETCH(int, end);
