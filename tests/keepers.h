@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QList>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +40,21 @@ inline QList<pid_t> our_keepers()
         }
     }
     return found;
+}
+
+// Keepers outlive the programs that start them; as the subreaper, the test adopts them.
+inline bool adopt_keepers()
+{
+    return prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
+// A keeper left by a test that failed half-way; only ours, by PID.
+inline void end_our_keepers()
+{
+    for (const pid_t pid : our_keepers()) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
 }
 
 // The keeper that appeared since `before` was listed, or 0.

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <memory>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace end_to_end;
@@ -237,16 +236,12 @@ private slots:
 
 void TestClipboardDesktops::initTestCase()
 {
-    // Keepers outlive the programs that start them; as the subreaper, this test adopts them.
-    QVERIFY(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+    QVERIFY(adopt_keepers());
 }
 
 void TestClipboardDesktops::cleanupTestCase()
 {
-    for (const pid_t pid : our_keepers()) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    end_our_keepers();
 }
 
 void TestClipboardDesktops::password_lives_its_time_and_no_longer_data()

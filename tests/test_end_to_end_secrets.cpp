@@ -20,7 +20,6 @@
 #include <utility>
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,17 +214,12 @@ void TestEndToEndSecrets::initTestCase()
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         QFAIL("These tests need an X server with a window manager: run scripts/test.");
     }
-    // Keepers outlive the programs that start them; as the subreaper, this test adopts them.
-    QVERIFY(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+    QVERIFY(adopt_keepers());
 }
 
-// A keeper left by a test that failed half-way; only ours, by PID.
 void TestEndToEndSecrets::cleanupTestCase()
 {
-    for (const pid_t pid : our_keepers()) {
-        ::kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+    end_our_keepers();
 }
 
 void TestEndToEndSecrets::every_way_out_of_the_field_is_marked_data()
