@@ -95,8 +95,7 @@ void TestWindowsInstaller::installer_leaves_nothing_behind()
     {
         const auto installed = start_installed(fresh, installed_in);
         QVERIFY(!installed->window.isEmpty());
-        click(*installed, "btnp");
-        click(*installed, "btn1");
+        QVERIFY(!copy_password(*installed).isEmpty());
         cancel(*installed);
     }
 
@@ -156,8 +155,7 @@ void TestWindowsInstaller::installer_upgrades_in_place()
     } else if (meanwhile == u"password kept"_s) {
         const auto copied = start_installed(fresh, installed_in);
         QVERIFY(!copied->window.isEmpty());
-        click(*copied, "btnp");
-        click(*copied, "btn1");
+        QVERIFY(!copy_password(*copied).isEmpty());
         cancel(*copied);
         const auto kept = findings(fresh.run({probe, u"clipboard"_s}));
         QVERIFY(!kept.value(u"text"_s).isEmpty());

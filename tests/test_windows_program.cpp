@@ -83,13 +83,7 @@ void TestWindowsProgram::password_by_mouse_reaches_the_clipboard_marked()
 {
     App* app = start();
     QVERIFY(!app->window.isEmpty());
-    set_clipboard(u"held before"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
-
-    click(*app, "btnp");
-    click(*app, "btn1");
-    QString password;
-    QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()) != u"held before"_s, 10000);
+    const QString password = copy_password(*app);
     QVERIFY2(QRegularExpression(u"^[A-Za-z][A-Za-z0-9]{7}$"_s).match(password).hasMatch(),
              qPrintable(password));
 
@@ -145,12 +139,8 @@ void TestWindowsProgram::copied_password_lives_its_time_and_no_longer()
     launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
     App* app = start(launch);
     QVERIFY(!app->window.isEmpty());
-    set_clipboard(u"held before"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"held before"_s, 5000);
-    click(*app, "btnp");
-    click(*app, "btn1");
-    QString password;
-    QTRY_VERIFY_WITH_TIMEOUT((password = clipboard()) != u"held before"_s, 10000);
+    const QString password = copy_password(*app);
+    QVERIFY(!password.isEmpty());
     cancel(*app);
     QDeadlineTimer limit(seconds * 1000);
 

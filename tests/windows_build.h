@@ -248,6 +248,9 @@ protected:
     App* start(Launch launch = {});
     void click(const App& app, const char* control);
     void cancel(App& app); // 取 消 by mouse: the program ends with exit status 0
+    // 生成密码, then 复制密码, by mouse, over a clipboard that held another text: the password
+    // as X11 clients read it once it is there, or nothing.
+    QString copy_password(const App& app);
     static std::unique_ptr<App> start_installed(const WinePrefix& on, const QString& folder);
     // Checks what every Windows file of ours carries; found, if given, receives all the
     // probe read.
@@ -348,6 +351,25 @@ inline void WindowsBuild::cancel(App& app)
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
+}
+
+inline QString WindowsBuild::copy_password(const App& app)
+{
+    set_clipboard(u"held before"_s);
+    for (QDeadlineTimer deadline(5000); clipboard() != u"held before"_s;) {
+        if (deadline.hasExpired()) {
+            return {};
+        }
+        QTest::qWait(100);
+    }
+    click(app, "btnp");
+    click(app, "btn1");
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QTest::qWait(100)) {
+        if (const QString copied = clipboard(); copied != u"held before"_s) {
+            return copied;
+        }
+    }
+    return {};
 }
 
 inline std::unique_ptr<App> WindowsBuild::start_installed(const WinePrefix& on,
