@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,13 +40,7 @@ xcb_atom_t intern(xcb_connection_t* connection, std::string_view name)
 class ExactStringTargets : public QAbstractNativeEventFilter
 {
 public:
-    explicit ExactStringTargets(xcb_connection_t* connection)
-        : connection(connection), clipboard(intern(connection, "CLIPBOARD")),
-          targets(intern(connection, "TARGETS")), timestamp(intern(connection, "TIMESTAMP")),
-          multiple(intern(connection, "MULTIPLE")), text(intern(connection, "TEXT")),
-          utf8(intern(connection, "UTF8_STRING")), save_targets(intern(connection, "SAVE_TARGETS"))
-    {
-    }
+    explicit ExactStringTargets(xcb_connection_t* connection) : connection(connection) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -55,6 +50,9 @@ public:
             return false;
         }
         const auto& request = *static_cast<xcb_selection_request_event_t*>(message);
+        if (clipboard == XCB_ATOM_NONE) {
+            intern_names();
+        }
         const QClipboard* board = QGuiApplication::clipboard();
         QClipboard::Mode mode;
         if (request.selection == clipboard && board->ownsClipboard()) {
@@ -80,6 +78,25 @@ public:
     }
 
 private:
+    // Once someone asks, not at start-up; all requests go out before any answer is awaited.
+    void intern_names()
+    {
+        constexpr std::string_view names[] = {"CLIPBOARD", "TARGETS",     "TIMESTAMP",   "MULTIPLE",
+                                              "TEXT",      "UTF8_STRING", "SAVE_TARGETS"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),
+                                         names[i].data());
+        }
+        xcb_atom_t* const atoms[] = {&clipboard, &targets, &timestamp,   &multiple,
+                                     &text,      &utf8,    &save_targets};
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+                xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
+            *atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        }
+    }
+
     // For a text that Latin-1 cannot hold; false leaves the request to Qt.
     bool answer(const xcb_selection_request_event_t& request, const QMimeData& data,
                 const QByteArray& utf8_text)
@@ -124,7 +141,9 @@ private:
     }
 
     xcb_connection_t* connection;
-    xcb_atom_t clipboard, targets, timestamp, multiple, text, utf8, save_targets;
+    xcb_atom_t clipboard = XCB_ATOM_NONE, targets = XCB_ATOM_NONE, timestamp = XCB_ATOM_NONE,
+               multiple = XCB_ATOM_NONE, text = XCB_ATOM_NONE, utf8 = XCB_ATOM_NONE,
+               save_targets = XCB_ATOM_NONE;
 };
 
 } // namespace
