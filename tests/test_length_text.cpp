@@ -88,13 +88,19 @@ void TestLengthText::reads_lengths()
 }
 
 // The generator carries its own table of digits and white space; Qt's Unicode properties
-// are the reference for the whole code space. "1" before the character makes every digit,
+// are the reference for the whole code space that Qt's Unicode version has assigned (Qt 6.4
+// knows 14.0, where the table follows 15.1). "1" before the character makes every digit,
 // zero included, part of a usable length.
 void TestLengthText::every_code_point_reads_as_qt_classifies_it()
 {
     int mismatches = 0;
+    int compared = 0;
     QString first_mismatch;
     for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+        if (QChar::unicodeVersion(c) == QChar::Unicode_Unassigned) {
+            continue;
+        }
+        ++compared;
         std::optional<std::size_t> expected;
         if (QChar::isSpace(c)) {
             expected = 1;
@@ -108,6 +114,7 @@ void TestLengthText::every_code_point_reads_as_qt_classifies_it()
             }
         }
     }
+    QVERIFY(compared > 200000); // most of the code space: private use and surrogates alone 139,516
     QVERIFY2(
         mismatches == 0,
         qPrintable(u"%1 code points differ, the first %2"_s.arg(mismatches).arg(first_mismatch)));
