@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,13 +116,33 @@ class TestColours : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void every_text_is_readable_data();
     void every_text_is_readable();
     void high_contrast_keeps_the_users_colours_data();
     void high_contrast_keeps_the_users_colours();
     void high_contrast_is_read_from_gtk_data();
     void high_contrast_is_read_from_gtk();
+
+private:
+    QString system_style; // before the window's style sheet wraps it
 };
+
+// Under Wine (tests/wine_setting.sh): Qt sees Windows' app mode, dark where it is set so, before
+// the window asks for its own light colours.
+void TestColours::initTestCase()
+{
+    system_style = QApplication::style()->name();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    const QByteArray light = qgetenv("TOVRELIN_LIGHT");
+    if (!light.isEmpty()) {
+        QCOMPARE(QGuiApplication::styleHints()->colorScheme(),
+                 light == "0" ? Qt::ColorScheme::Dark : Qt::ColorScheme::Light);
+    }
+    tovrelin::apply_theme(false);
+    QCOMPARE(QGuiApplication::styleHints()->colorScheme(), Qt::ColorScheme::Light);
+#endif
+}
 
 void TestColours::every_text_is_readable_data()
 {
@@ -210,8 +232,15 @@ void TestColours::high_contrast_keeps_the_users_colours()
     const auto [text, background] = text_roles(widget);
     QCOMPARE(widget->palette().color(QPalette::Active, text), users.color(text));
     QCOMPARE(widget->palette().color(QPalette::Active, background), users.color(background));
-    const QColor drawn = most_common(widget->grab().toImage());
-    QVERIFY2(luminance(drawn) < 0.1, qPrintable(drawn.name()));
+    // windowsvista leaves fields and buttons to Windows' visual styles, which a high-contrast
+    // session turns off (then it paints with the palette); a palette set here keeps them on.
+    const bool themed = system_style == u"windowsvista"_s &&
+                        (qobject_cast<QPushButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                         qobject_cast<QAbstractSpinBox*>(widget));
+    if (!themed) {
+        const QColor drawn = most_common(widget->grab().toImage());
+        QVERIFY2(luminance(drawn) < 0.1, qPrintable(drawn.name()));
+    }
     tovrelin::apply_theme(false); // the next test's start again
 }
 
@@ -237,6 +266,9 @@ void TestColours::high_contrast_is_read_from_gtk_data()
 
 void TestColours::high_contrast_is_read_from_gtk()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows reads high contrast from its own setting");
+#endif
     QFETCH(QString, gtk_theme);
     QFETCH(QString, settings_ini);
     QFETCH(bool, high_contrast);

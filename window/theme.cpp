@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <QStyleHints>
 
 namespace tovrelin {
 
@@ -56,6 +57,12 @@ QFrame#%2 { border: 5px ridge %1; }
 void apply_theme(bool high_contrast)
 {
     colours_are_ours = !high_contrast;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // A dark system scheme would otherwise reach what styles paint from the scheme rather than
+    // the palette (windows11's buttons and boxes, the title bar); high contrast keeps the user's.
+    QGuiApplication::styleHints()->setColorScheme(high_contrast ? Qt::ColorScheme::Unknown
+                                                                : Qt::ColorScheme::Light);
+#endif
     if (high_contrast) {
         qApp->setStyleSheet(frame_style(QStringLiteral("palette(window-text)")));
         return;
