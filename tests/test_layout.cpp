@@ -1,14 +1,18 @@
 // The window's layout under one scale, font resolution and set of fonts, given by the
 // environment: CTest runs this once per setting (tests/CMakeLists.txt). TOVRELIN_ROOMY=0 marks a
 // setting where the window cannot hold everything: there controls may be cut, never covered.
+// On Windows, under Wine, a setting is a Windows version and a display resolution
+// (tests/wine_setting.sh): the style is the one Qt picks for that version.
 #include "generator/system_random_source.h"
 #include "window/password_window.h"
 #include "window/theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
+#include <QStyle>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -42,8 +46,10 @@ class TestLayout : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
+    void windows_gives_its_style_and_resolution();
     void no_control_covers_another();
     void every_control_lies_inside_its_group();
     void every_text_is_fully_visible();
@@ -58,7 +64,13 @@ private:
     }
 
     std::unique_ptr<tovrelin::PasswordWindow> top;
+    QString system_style; // before the window's style sheet wraps it
 };
+
+void TestLayout::initTestCase()
+{
+    system_style = QApplication::style()->name();
+}
 
 void TestLayout::init()
 {
@@ -115,6 +127,17 @@ void TestLayout::every_control_lies_inside_its_group()
                             describe(qPrintable(group->objectName()), inside)));
         QVERIFY(top->rect().contains(in_window(group, group->rect())) || group->rect().isEmpty());
     }
+}
+
+void TestLayout::windows_gives_its_style_and_resolution()
+{
+    const QByteArray version = qgetenv("TOVRELIN_WINDOWS_VERSION");
+    if (version.isEmpty()) {
+        QSKIP("not a Windows setting");
+    }
+    // windows11 from Windows 11 on, windowsvista before: the style the window is laid out with.
+    QCOMPARE(system_style, version == "11" ? u"windows11"_s : u"windowsvista"_s);
+    QCOMPARE(top->devicePixelRatio(), qgetenv("TOVRELIN_DPI").toInt() / 96.0);
 }
 
 // At every setting the window can hold, each control is at least as tall as its text and each

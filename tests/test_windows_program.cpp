@@ -1,6 +1,7 @@
 // The portable Windows program as a Windows user gets it, unpacked from its zip and run under
 // Wine on the test X server, driven by mouse and keyboard: its resources, its window, the
-// clipboard's marks, the OK line, closing, and its memory closed to other processes.
+// clipboard's marks, the OK line, closing, its memory closed to other processes, and its window
+// as Windows 10 and 11 draw it, in light and dark mode.
 #include "windows_build.h"
 
 using namespace windows_build;
@@ -20,6 +21,7 @@ private slots:
     void ok_line();
     void close_box_ends_the_program();
     void memory_is_closed_to_other_processes();
+    void each_windows_draws_the_window_light();
 };
 
 void TestWindowsProgram::resources_name_the_program()
@@ -251,10 +253,65 @@ void TestWindowsProgram::memory_is_closed_to_other_processes()
     // Both of Qt's plugins loaded, although libraries come from the program's and the system's
     // folders alone.
     const QStringList modules = findings(output).values(u"module"_s);
-    for (const QString& plugin : {u"qwindows.dll"_s, u"qwindowsvistastyle.dll"_s}) {
+    for (const QString& plugin : {u"qwindows.dll"_s, u"qmodernwindowsstyle.dll"_s}) {
         QVERIFY2(modules.contains(plugin, Qt::CaseInsensitive), qPrintable(modules.join(u' ')));
     }
     cancel(*app);
+}
+
+namespace {
+
+// The share of pixels two pictures of one size differ in.
+double differing(const QImage& a, const QImage& b)
+{
+    qsizetype count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y);
+        }
+    }
+    return double(count) / (double(a.width()) * a.height());
+}
+
+} // namespace
+
+// Qt draws with its windowsvista style on Windows 10 and its windows11 style on Windows 11;
+// either way the whole window shows at its size, and a person finds and uses the buttons by
+// their coloured captions. With the apps' dark mode, the window keeps its own light colours:
+// it looks as in light mode. The pictures are kept in tests/screenshots/ of the build.
+void TestWindowsProgram::each_windows_draws_the_window_light()
+{
+    WinePrefix own;
+    QVERIFY(own.ready);
+    QMap<QString, QImage> seen;
+    for (const auto& [version, light] : {std::pair{10, true}, {11, true}, {11, false}}) {
+        const QString name = u"windows-%1%2"_s.arg(version).arg(light ? u""_s : u"-dark"_s);
+        own.set_windows(version, light);
+        Launch launch;
+        launch.program = u"wine"_s;
+        launch.arguments = {program};
+        launch.set = own.environment();
+        launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, u"2"_s);
+        launch.window_wait_ms = 60000;
+        App shown(launch);
+        QVERIFY2(!shown.window.isEmpty(), qPrintable(name));
+        const QImage image(screenshot(shown, name));
+        QCOMPARE(image.size(), QSize(300, 329));
+        // Most of it the window's own grey, whatever Windows' mode.
+        qsizetype grey = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                grey += image.pixel(x, y) == qRgb(239, 239, 239);
+            }
+        }
+        QVERIFY2(grey > image.width() * image.height() / 3, qPrintable(name));
+        seen.insert(name, image);
+        QVERIFY2(!copy_password(shown).isEmpty(), qPrintable(name));
+        cancel(shown);
+        tool(u"wineserver"_s, {u"--wait"_s}, nullptr, own.environment());
+    }
+    QVERIFY(differing(seen[u"windows-10"_s], seen[u"windows-11"_s]) > 0.01);
+    QVERIFY(differing(seen[u"windows-11"_s], seen[u"windows-11-dark"_s]) < 0.005);
 }
 
 QTEST_MAIN(TestWindowsProgram)

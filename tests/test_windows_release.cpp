@@ -14,6 +14,7 @@ private slots:
     void licences_follow_what_was_compiled();
     void readme_and_licences_name_the_source();
     void qt_source_is_complete();
+    void no_file_names_the_build_machine();
 };
 
 void TestWindowsRelease::licences_follow_what_was_compiled_data()
@@ -26,9 +27,10 @@ void TestWindowsRelease::licences_follow_what_was_compiled_data()
     QTest::newRow("HarfBuzz") << u"harfbuzz-ng"_s << true;
     QTest::newRow("libpng") << u"libpng"_s << true;
     QTest::newRow("double-conversion") << u"doubleconversion"_s << true;
-    // Not compiled but embedded: the colour profile that rcc puts into Qt GUI.
-    QTest::newRow("ICC sRGB profile") << u"icc-sRGB-color-profile"_s << true;
-    // In Qt's source but not in what is shipped: switched off, or for other systems.
+    // In Qt's source but not in what is shipped: switched off, or for other systems. (Qt 6.4
+    // embedded the sRGB profile of PDF/A files into Qt GUI whatever the options; 6.8 only with
+    // PDF, which is off.)
+    QTest::newRow("ICC sRGB profile, off with PDF") << u"icc-srgb-color-profile"_s << false;
     QTest::newRow("FreeType, off") << u"freetype"_s << false;
     QTest::newRow("libjpeg, off") << u"libjpeg"_s << false;
     QTest::newRow("md4c, off with Markdown") << u"md4c"_s << false;
@@ -99,7 +101,8 @@ void TestWindowsRelease::readme_and_licences_name_the_source()
 void TestWindowsRelease::qt_source_is_complete()
 {
     // Debian's source package unpacks and checks out against its .dsc, with Debian's patches;
-    // Tovrelin's patch then applies to it; the build commands are a valid script.
+    // Tovrelin's patch then applies to it; the build commands, which name the packages that
+    // built it, are a valid script.
     QTemporaryDir unpacked_source;
     int status = -1;
     tool(u"tar"_s,
@@ -122,12 +125,33 @@ void TestWindowsRelease::qt_source_is_complete()
     QCOMPARE(status, 0);
     QVERIFY(source.exists(u"mingw-w64-x86_64.cmake"_s));
     const QByteArray script = contents(source.filePath(u"build.sh"_s));
-    for (const char* part : {"build-windows-qt.patch", "debian/patches/series",
-                             "-DFEATURE_system_zlib=OFF", "mingw-w64-x86_64.cmake"}) {
+    for (const char* part :
+         {"build-windows-qt.patch", "debian/patches/series", "-DFEATURE_system_zlib=OFF",
+          "mingw-w64-x86_64.cmake", "-ffile-prefix-map", "g++-mingw-w64-x86-64-posix",
+          "qt6-base-dev-tools"}) {
         QVERIFY2(script.contains(part), part);
     }
     tool(u"sh"_s, {u"-n"_s, source.filePath(u"build.sh"_s)}, &status);
     QCOMPARE(status, 0);
+}
+
+// Neither Qt's build folders nor this checkout's path are carried in what is shipped.
+void TestWindowsRelease::no_file_names_the_build_machine()
+{
+    const QString checkout = QFileInfo(QString::fromUtf8(TOVRELIN_LICENSE)).path();
+    QDirIterator files(portable(), {u"*.dll"_s, u"*.exe"_s}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int checked = 0;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QByteArray bytes = contents(file);
+        for (const QByteArray& path :
+             {QByteArray("build-qt-windows-"), QByteArray("/src/qt6-base-"), checkout.toUtf8()}) {
+            QVERIFY2(!bytes.contains(path), qPrintable(file + u" holds "_s + path));
+        }
+        ++checked;
+    }
+    QVERIFY(checked >= 5); // the two programs and Qt's three libraries at least
 }
 
 QTEST_MAIN(TestWindowsRelease)

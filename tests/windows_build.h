@@ -2,9 +2,9 @@
 
 // What the tests of the Windows build share: the folder that scripts/build-windows fills
 // (TOVRELIN_WINDOWS_BUILD), its zip unpacked, Wine prefixes of their own on the test X server,
-// and a small Windows program (wine_probe.c), built here, that reads what other Windows programs
-// would see: the clipboard's formats, a file's resources, a process's access list, the windows'
-// texts.
+// and a small Windows program (wine_probe.c), built with the program, that reads what other
+// Windows programs would see: the clipboard's formats, a file's resources, a process's access
+// list, the windows' texts.
 #include "end_to_end.h"
 
 #include <QDeadlineTimer>
@@ -62,6 +62,27 @@ public:
         ready = status == 0 && QFileInfo::exists(drive_c(u"windows"_s));
         // wineboot returns before its server has written everything down.
         tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment(), 60000);
+        // Wine's prefixes start as Windows 7, which Qt no longer supports.
+        set_windows(10, true);
+    }
+
+    // Windows 10 or 11, with the apps' light or dark mode, for every process started from now
+    // on. Wine (8) names no Windows 11: it is Windows 10 from build 22000 on, which is what
+    // programs, Qt among them, compare.
+    void set_windows(int version, bool light) const
+    {
+        run({u"winecfg"_s, u"-v"_s, u"win10"_s});
+        for (const QString& value : {u"CurrentBuildNumber"_s, u"CurrentBuild"_s}) {
+            run({u"reg"_s, u"add"_s, u"HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion"_s,
+                 u"/v"_s, value, u"/t"_s, u"REG_SZ"_s, u"/d"_s,
+                 version == 11 ? u"22631"_s : u"19045"_s, u"/f"_s});
+        }
+        run({u"reg"_s, u"add"_s,
+             u"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"_s, u"/v"_s,
+             u"AppsUseLightTheme"_s, u"/t"_s, u"REG_DWORD"_s, u"/d"_s, light ? u"1"_s : u"0"_s,
+             u"/f"_s});
+        tool(u"wineserver"_s, {u"--kill"_s}, nullptr, environment());
+        tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment());
     }
     ~WinePrefix()
     {
@@ -289,13 +310,11 @@ inline void WindowsBuild::prepare(Need need)
         return;
     }
 
-    probe = unpacked.filePath(u"wine_probe.exe"_s);
-    const QString compile_errors = tool(u"x86_64-w64-mingw32-gcc-posix"_s,
-                                        {u"-std=c11"_s, u"-O2"_s, u"-municode"_s, u"-o"_s, probe,
-                                         QString::fromUtf8(WINE_PROBE_SOURCE), u"-lversion"_s,
-                                         u"-lshell32"_s, u"-ladvapi32"_s},
-                                        &status, {}, 120000);
-    QVERIFY2(status == 0, qPrintable(compile_errors));
+    // Built with the program, by the same toolchain (TOVRELIN_WINDOWS_TESTS=ON).
+    probe = build + u"/app/wine_probe.exe"_s;
+    QVERIFY2(QFileInfo::exists(probe),
+             qPrintable(probe + u" is missing: TOVRELIN_WINDOWS_TESTS=ON scripts/build-windows "
+                                u"builds it."_s));
     if (need == Probe) {
         return;
     }

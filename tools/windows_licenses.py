@@ -50,7 +50,11 @@ def entries(files):
 def is_compiled(folder, entry, compiled):
     scope = posixpath.join(folder, entry["Path"]) if "Path" in entry else folder
     if "Files" in entry:
-        listed = {posixpath.join(scope, f) for f in re.split(r"[\s,]+", entry["Files"]) if f}
+        # A string of names (Qt 6.4), or a list of them (Qt 6.8).
+        names = entry["Files"]
+        if isinstance(names, str):
+            names = re.split(r"[\s,]+", names)
+        listed = {posixpath.join(scope, f) for f in names if f}
         return any(path in compiled for path in listed)
     return scope in compiled or any(path.startswith(scope + "/") for path in compiled)
 
@@ -60,7 +64,10 @@ def licence_texts(folder, entry, files):
     paths = [posixpath.normpath(posixpath.join(folder, name)) for name in names]
     if not paths and "LicenseId" not in entry and entry.get("License") == "Public Domain":
         # No licence to carry: the statement that places it in the public domain.
-        return ["Public domain: " + entry.get("Copyright", "").strip()]
+        holders = entry.get("Copyright", "")
+        if isinstance(holders, list):
+            holders = "\n".join(holders)
+        return ["Public domain: " + holders.strip()]
     if not paths:
         # Only an SPDX expression: Qt's own copies of those licences.
         ids = re.findall(r"[A-Za-z0-9.+-]+", entry.get("LicenseId", ""))
@@ -87,6 +94,8 @@ def component_notice(folder, entry, files):
         if key in entry:
             lines.append(f"{label}: {entry[key]}")
     copyright_text = entry.get("Copyright", "")
+    if isinstance(copyright_text, list):  # one line per holder (Qt 6.8)
+        copyright_text = "\n".join(copyright_text)
     if "CopyrightFile" in entry:
         copyright_path = posixpath.normpath(posixpath.join(folder, entry["CopyrightFile"]))
         copyright_text = files.get(copyright_path, copyright_text)
@@ -142,13 +151,13 @@ def main():
 ==
 
 Tovrelin uses the Qt toolkit (Qt Core, Qt GUI, Qt Widgets, the Windows platform plugin and the
-Windows Vista style plugin), version {version}, under the GNU Lesser General Public License version 3
-(LGPL-3.0.txt, which builds on GPL-3.0.txt). Qt is Copyright (C) The Qt Company Ltd. and other
-contributors.
+plugin of the Windows 11 and Windows Vista styles), version {version}, under the GNU Lesser
+General Public License version 3 (LGPL-3.0.txt, which builds on GPL-3.0.txt). Qt is Copyright
+(C) The Qt Company Ltd. and other contributors.
 
 Qt stays in its own libraries (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms\\qwindows.dll
-and styles\\qwindowsvistastyle.dll): you may replace them with a Qt {series} of your own, built from
-changed sources, and Tovrelin will use it.
+and styles\\qmodernwindowsstyle.dll): you may replace them with a Qt {series} of your own, built
+from changed sources, and Tovrelin will use it.
 
 These libraries were built from Debian's qt6-base {source_version} source with Debian's patches and
 one patch of Tovrelin's. Their complete corresponding source, with that patch and the exact
