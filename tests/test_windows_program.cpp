@@ -295,6 +295,8 @@ void TestWindowsProgram::each_windows_draws_the_window_light()
         launch.window_wait_ms = 60000;
         App shown(launch);
         QVERIFY2(!shown.window.isEmpty(), qPrintable(name));
+        // The pointer, left where the last run clicked 取 消, would light that button up.
+        tool(u"xdotool"_s, {u"mousemove"_s, u"4000"_s, u"4000"_s});
         const QImage image(screenshot(shown, name));
         QCOMPARE(image.size(), QSize(300, 329));
         // Most of it the window's own grey, whatever Windows' mode.
