@@ -286,7 +286,7 @@ void TestWindowsProgram::each_windows_draws_the_window_light()
     QMap<QString, QImage> seen;
     for (const auto& [version, light] : {std::pair{10, true}, {11, true}, {11, false}}) {
         const QString name = u"windows-%1%2"_s.arg(version).arg(light ? u""_s : u"-dark"_s);
-        own.set_windows(version, light);
+        QVERIFY2(own.set_windows(version, light), qPrintable(name));
         Launch launch;
         launch.program = u"wine"_s;
         launch.arguments = {program};
@@ -312,8 +312,10 @@ void TestWindowsProgram::each_windows_draws_the_window_light()
         cancel(shown);
         tool(u"wineserver"_s, {u"--wait"_s}, nullptr, own.environment());
     }
-    QVERIFY(differing(seen[u"windows-10"_s], seen[u"windows-11"_s]) > 0.01);
-    QVERIFY(differing(seen[u"windows-11"_s], seen[u"windows-11-dark"_s]) < 0.005);
+    const double styles = differing(seen[u"windows-10"_s], seen[u"windows-11"_s]);
+    QVERIFY2(styles > 0.01, qPrintable(QString::number(styles)));
+    const double modes = differing(seen[u"windows-11"_s], seen[u"windows-11-dark"_s]);
+    QVERIFY2(modes < 0.005, qPrintable(QString::number(modes)));
 }
 
 QTEST_MAIN(TestWindowsProgram)

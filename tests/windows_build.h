@@ -63,26 +63,40 @@ public:
         // wineboot returns before its server has written everything down.
         tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment(), 60000);
         // Wine's prefixes start as Windows 7, which Qt no longer supports.
-        set_windows(10, true);
+        ready = ready && set_windows(10, true);
     }
 
     // Windows 10 or 11, with the apps' light or dark mode, for every process started from now
-    // on. Wine (8) names no Windows 11: it is Windows 10 from build 22000 on, which is what
-    // programs, Qt among them, compare.
-    void set_windows(int version, bool light) const
+    // on; false where the registry does not hold it afterwards. Wine (8) names no Windows 11:
+    // it is Windows 10 from build 22000 on, which is what programs, Qt among them, compare.
+    bool set_windows(int version, bool light) const
     {
-        run({u"winecfg"_s, u"-v"_s, u"win10"_s});
-        for (const QString& value : {u"CurrentBuildNumber"_s, u"CurrentBuild"_s}) {
-            run({u"reg"_s, u"add"_s, u"HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion"_s,
-                 u"/v"_s, value, u"/t"_s, u"REG_SZ"_s, u"/d"_s,
-                 version == 11 ? u"22631"_s : u"19045"_s, u"/f"_s});
+        const QString build = version == 11 ? u"22631"_s : u"19045"_s;
+        const QString system = u"HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion"_s;
+        const QString personal =
+            u"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"_s;
+        const QString mode = light ? u"1"_s : u"0"_s;
+        const QList<QStringList> steps = {
+            {u"winecfg"_s, u"-v"_s, u"win10"_s},
+            {u"reg"_s, u"add"_s, system, u"/v"_s, u"CurrentBuildNumber"_s, u"/t"_s, u"REG_SZ"_s,
+             u"/d"_s, build, u"/f"_s},
+            {u"reg"_s, u"add"_s, system, u"/v"_s, u"CurrentBuild"_s, u"/t"_s, u"REG_SZ"_s, u"/d"_s,
+             build, u"/f"_s},
+            {u"reg"_s, u"add"_s, personal, u"/v"_s, u"AppsUseLightTheme"_s, u"/t"_s, u"REG_DWORD"_s,
+             u"/d"_s, mode, u"/f"_s}};
+        bool done = true;
+        for (const QStringList& step : steps) {
+            int status = -1;
+            run(step, &status);
+            done = done && status == 0;
         }
-        run({u"reg"_s, u"add"_s,
-             u"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"_s, u"/v"_s,
-             u"AppsUseLightTheme"_s, u"/t"_s, u"REG_DWORD"_s, u"/d"_s, light ? u"1"_s : u"0"_s,
-             u"/f"_s});
+        // A new server, so that every process reads the setting afresh.
         tool(u"wineserver"_s, {u"--kill"_s}, nullptr, environment());
         tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment());
+        const QMap<QString, QString> held = registry(system);
+        return done && held.value(u"CurrentBuildNumber"_s) == build &&
+               held.value(u"CurrentBuild"_s) == build &&
+               registry(personal).value(u"AppsUseLightTheme"_s) == u"dword:0000000"_s + mode;
     }
     ~WinePrefix()
     {
