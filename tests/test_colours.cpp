@@ -140,7 +140,13 @@ void TestColours::initTestCase()
                  light == "0" ? Qt::ColorScheme::Dark : Qt::ColorScheme::Light);
     }
     tovrelin::apply_theme(false);
-    QCOMPARE(QGuiApplication::styleHints()->colorScheme(), Qt::ColorScheme::Light);
+    // A platform that takes the request reports light; one that cannot take it (offscreen, or
+    // xcb without a desktop's theme) reports no scheme. Dark would mean the request was lost.
+    const Qt::ColorScheme scheme = QGuiApplication::styleHints()->colorScheme();
+    if (!light.isEmpty()) {
+        QCOMPARE(scheme, Qt::ColorScheme::Light);
+    }
+    QVERIFY2(scheme != Qt::ColorScheme::Dark, "the window's light scheme was not taken");
 #endif
 }
 
