@@ -1,8 +1,14 @@
 // One whole session with the program as a user of another system gets it: the arm64 build
-// under qemu-aarch64, or the package installed in a Debian 13 root, on the test X server.
-// TOVRELIN_LAUNCH is the shell command that starts it; it ends with exec, so that the program
-// is the process this test waits for.
+// under qemu-aarch64, or the program a fresh Debian root built or installed, on the test X
+// server. TOVRELIN_LAUNCH is the shell command that starts it; it ends with exec, so that the
+// program is the process this test waits for (or its parent, when it is started as another
+// user). With TOVRELIN_SESSION_KEEP_SECONDS, the program keeps its copy that long after the
+// close (TOVRELIN_CLIPBOARD_SECONDS), and the test follows the keeper it leaves; without it
+// (qemu-user, which cannot start another arm64 program), the session ends at the close.
+// TOVRELIN_SESSION_WINDOW_SECONDS: how long the window may take to open (a first scripts/run
+// installs and builds before it).
 #include "end_to_end.h"
+#include "keepers.h"
 #include "test_texts.h"
 
 #include <QRegularExpression>
@@ -26,6 +32,7 @@ void TestPackageSession::initTestCase()
         QFAIL("This test needs an X server and TOVRELIN_LAUNCH, the command that starts the "
               "program: run scripts/test.");
     }
+    QVERIFY(adopt_keepers());
 }
 
 void TestPackageSession::whole_session()
@@ -34,6 +41,15 @@ void TestPackageSession::whole_session()
     launch.program = u"bash"_s;
     launch.arguments = {u"-c"_s, qEnvironmentVariable("TOVRELIN_LAUNCH")};
     launch.window_wait_ms = 60000; // an emulated processor starts slowly
+    const int window_seconds = qEnvironmentVariableIntValue("TOVRELIN_SESSION_WINDOW_SECONDS");
+    if (window_seconds > 0) {
+        launch.window_wait_ms = window_seconds * 1000;
+    }
+    const int keep_seconds = qEnvironmentVariableIntValue("TOVRELIN_SESSION_KEEP_SECONDS");
+    if (keep_seconds > 0) {
+        launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
+    }
+    const QList<pid_t> keepers_before = our_keepers();
     App app(launch);
     QVERIFY(!app.window.isEmpty());
     set_clipboard(u"held before"_s);
@@ -67,6 +83,22 @@ void TestPackageSession::whole_session()
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
     QCOMPARE(app.process.readAllStandardOutput(), QByteArray("self.copy_to_main\n"));
+    if (keep_seconds <= 0) {
+        return;
+    }
+
+    // Closed: the keeper it left still offers the password, marked, until its time is up.
+    const pid_t keeper = new_keeper(keepers_before);
+    QVERIFY2(running(keeper), "no keeper holds the copy after the close");
+    QTest::qWait(3000);
+    QVERIFY(running(keeper));
+    QCOMPARE(clipboard(), password);
+    QCOMPARE(tool(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-t"_s,
+                               u"x-kde-passwordManagerHint"_s, u"-o"_s}),
+             u"secret"_s);
+    // Then it empties the clipboard and ends, 1.5 s at most after its time.
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), keep_seconds * 1000 + 5000);
+    QCOMPARE(clipboard(), QString());
 }
 
 QTEST_MAIN(TestPackageSession)
