@@ -14,23 +14,29 @@ import time
 import pyatspi
 
 
+def role(node):
+    # The role's own name ("push button"), not the words AT-SPI shows for it, which newer
+    # versions changed ("button" since at-spi2-core 2.52).
+    return node.getRole().value_nick.replace("-", " ")
+
+
 def walk(node, lines):
     value = ""
-    if node.getRoleName() == "check box":
+    if role(node) == "check box":
         value = "1" if node.getState().contains(pyatspi.STATE_CHECKED) else "0"
     else:
         try:
             value = str(int(node.queryValue().currentValue))
         except NotImplementedError:
             pass
-    lines.append("%s|%s|%s|%s" % (node.getRoleName(), node.name, node.description, value))
+    lines.append("%s|%s|%s|%s" % (role(node), node.name, node.description, value))
     for child in node:
         if child is not None:
             walk(child, lines)
 
 
 def toggle_ticked(application):
-    boxes = pyatspi.findAllDescendants(application, lambda n: n.getRoleName() == "check box")
+    boxes = pyatspi.findAllDescendants(application, lambda n: role(n) == "check box")
     for box in boxes:
         if box.getState().contains(pyatspi.STATE_CHECKED):
             action = box.queryAction()
@@ -46,12 +52,12 @@ def read_text(application, name, count):
         try:
             field = pyatspi.findDescendant(
                 application,
-                lambda n: n.name == name and n.getRoleName() in ("text", "password text"))
+                lambda n: n.name == name and role(n) in ("text", "password text"))
             text = field.queryText()
             if text.characterCount == count or time.monotonic() > deadline:
                 whole = text.getText(0, -1)
                 digest = hashlib.sha256(whole.encode("utf-8")).hexdigest()
-                return "%s|%d|%s" % (field.getRoleName(), len(whole), digest)
+                return "%s|%d|%s" % (role(field), len(whole), digest)
         except Exception:
             if time.monotonic() > deadline:
                 raise
