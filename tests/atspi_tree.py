@@ -15,9 +15,10 @@ import pyatspi
 
 
 def role(node):
-    # The role's own name ("push button"), not the words AT-SPI shows for it, which newer
-    # versions changed ("button" since at-spi2-core 2.52).
-    return node.getRole().value_nick.replace("-", " ")
+    # By its value: at-spi2-core 2.52 (Debian 13) renamed the push button role to "button".
+    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
+    return node.getRoleName()
 
 
 def walk(node, lines):
