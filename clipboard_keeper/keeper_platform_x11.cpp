@@ -1,6 +1,6 @@
 #include "keeper_platform.h"
 
-#include "request_budget.h"
+#include "keep_schedule.h"
 #include "selection_owner.h"
 
 #include "clipboard/keeper_protocol.h"
@@ -36,6 +36,8 @@ std::string read_standard_input(std::size_t limit)
 
 int keep_on_clipboard(const std::string& text, int seconds)
 {
+    // A ready byte written after the window has stopped waiting must not end the keeper.
+    std::signal(SIGPIPE, SIG_IGN);
     // Read as events, so that the clipboard is still emptied properly when told to end.
     sigset_t ending;
     sigemptyset(&ending);
@@ -43,30 +45,37 @@ int keep_on_clipboard(const std::string& text, int seconds)
         sigaddset(&ending, signal);
     }
     sigprocmask(SIG_BLOCK, &ending, nullptr);
-    const int signal_fd = signalfd(-1, &ending, SFD_CLOEXEC);
+    const int signal_fd = signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signal_fd < 0) {
+        // Without it a logout could not end us properly: keep nothing, and the window empties
+        // the clipboard as it closes.
+        sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+        return 1;
+    }
 
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     // Text past the largest request would need the INCR protocol; a password never comes near.
     if (xcb_connection_has_error(connection) ||
         text.size() + 64 > std::size_t{xcb_get_maximum_request_length(connection)} * 4) {
         xcb_disconnect(connection);
+        close(signal_fd);
         return 1;
     }
     int status = 1;
     {
         SelectionOwner owner(connection, text);
+        // Counted from before it owns the clipboard: the deadline is never later than the
+        // window, which waits for the ready byte, can tell.
+        KeepSchedule schedule{std::chrono::seconds(seconds)};
         if (owner.own()) {
             status = 0;
             (void)!write(STDOUT_FILENO, &keeper_protocol::ready, 1);
             close(STDOUT_FILENO);
-            const SelectionOwner::End end = owner.serve_until(
-                RequestBudget::Clock::now() + std::chrono::seconds(seconds), signal_fd);
-            if (end == SelectionOwner::End::TimeUp || end == SelectionOwner::End::Signalled) {
-                owner.empty_and_let_go();
-            }
+            owner.keep(schedule, signal_fd);
         }
     }
     xcb_disconnect(connection);
+    close(signal_fd);
     return status;
 }
 

@@ -4,9 +4,9 @@
 
 namespace tovrelin {
 
-RequestBudget::RequestBudget(Clock::time_point start) : last(start) {}
+RequestBudget::RequestBudget(Time start) : last(start) {}
 
-bool RequestBudget::take(Clock::time_point now)
+bool RequestBudget::take(Time now)
 {
     // A clock that seems to run back refills nothing.
     const double elapsed = std::max(0.0, std::chrono::duration<double>(now - last).count());

@@ -1,5 +1,7 @@
 #include "selection_owner.h"
 
+#include <xcb/xcbext.h>
+
 #include "clipboard/latin1.h"
 #include "clipboard/secret_mark.h"
 #include "process/secure_wipe.h"
@@ -12,6 +14,9 @@
 #include <string_view>
 
 #include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace tovrelin {
 
@@ -61,7 +66,8 @@ xcb_timestamp_t server_time(xcb_connection_t* connection, xcb_window_t window, x
 } // namespace
 
 SelectionOwner::SelectionOwner(xcb_connection_t* connection, const std::string& text)
-    : connection(connection), text(text), budget(RequestBudget::Clock::now())
+    : connection(connection), text(text), texts(KeepSchedule::boot_time()),
+      clients(xcb_get_setup(connection)->resource_id_mask)
 {
     const Atoms atom(connection);
     clipboard = atom("CLIPBOARD");
@@ -70,8 +76,9 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, const std::string& 
     utf8 = atom("UTF8_STRING");
     plain = atom("text/plain");
     plain_utf8 = atom("text/plain;charset=utf-8");
-    compound = atom("TEXT");
+    text_target = atom("TEXT");
     mark = atom(secret_mark_type);
+    wm_name = atom("WM_NAME");
     text_latin1 = latin1_from_utf8(text);
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
          xcb_screen_next(&it)) {
@@ -86,131 +93,169 @@ SelectionOwner::~SelectionOwner()
     }
 }
 
-// A window of our own that takes the clipboard; XCB_NONE if someone else has it after all.
-xcb_window_t SelectionOwner::take_clipboard()
+xcb_window_t SelectionOwner::new_window() const
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t taker = xcb_generate_id(connection);
+    const xcb_window_t created = xcb_generate_id(connection);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, taker, screen->root, 0, 0, 1, 1, 0,
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, created, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
-    owned_since = server_time(connection, taker, Atoms(connection)("WM_NAME"));
+    return created;
+}
+
+// The only waits for the X server, before anyone can ask us for anything.
+bool SelectionOwner::own()
+{
+    const xcb_window_t taker = new_window();
+    owned_since = server_time(connection, taker, wm_name);
     xcb_set_selection_owner(connection, taker, clipboard, owned_since);
     const Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard),
                                       nullptr),
         &std::free);
-    return owner && owner->owner == taker ? taker : xcb_window_t{XCB_NONE};
-}
-
-bool SelectionOwner::own()
-{
-    window = take_clipboard();
+    window = owner && owner->owner == taker ? taker : xcb_window_t{XCB_NONE};
     return window != XCB_NONE;
 }
 
-SelectionOwner::End SelectionOwner::serve_until(RequestBudget::Clock::time_point deadline,
-                                                int signal_fd)
+// A new owner that offers no text, at the time we have owned the clipboard since: the server
+// takes that as long as nobody took the clipboard after us, and no reply is needed to know it.
+// Had someone, the clipboard is theirs, and our requests change nothing.
+void SelectionOwner::start_emptying()
 {
-    using Clock = RequestBudget::Clock;
-    pollfd readable[] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {signal_fd, POLLIN, 0}};
-    for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
-        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
-            xcb_poll_for_event(connection), &std::free);
-        if (!event) {
-            if (xcb_connection_has_error(connection)) {
-                return End::Disconnected;
-            }
-            xcb_flush(connection);
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-            if (poll(readable, 2, static_cast<int>(left)) > 0 && readable[1].revents != 0) {
-                return End::Signalled;
-            }
-            continue;
-        }
-        // Sent by a client (XSendEvent), not made by the server: no proof of anything.
-        const bool forged = (event->response_type & 0x80) != 0;
-        const std::uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_SELECTION_CLEAR && !forged &&
-            reinterpret_cast<xcb_selection_clear_event_t*>(event.get())->owner == window) {
-            return End::Taken;
-        }
-        if (type == XCB_SELECTION_REQUEST) {
-            answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()),
-                   budget.take(now));
-        }
-    }
-    return End::TimeUp;
-}
-
-std::chrono::milliseconds SelectionOwner::empty_and_let_go()
-{
-    using Clock = RequestBudget::Clock;
-    using namespace std::chrono_literals;
-    // Long enough for a busy desktop's managers to ask; one that asks later than that finds
-    // the clipboard empty anyway, and nothing waits on the keeper.
-    constexpr auto longest = 1500ms;
-    constexpr auto quiet = 300ms; // after the last question, all have asked
-    const Clock::time_point start = Clock::now();
     emptied = true;
     if (text_latin1) {
         secure_wipe(*text_latin1);
         text_latin1.reset();
     }
     const xcb_window_t full = window;
-    window = take_clipboard();
+    window = new_window();
+    xcb_set_selection_owner(connection, window, clipboard, owned_since);
     xcb_destroy_window(connection, full);
-    if (window == XCB_NONE) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    }
-    const Clock::time_point bound = start + longest;
-    Clock::time_point until = bound;
-    pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+}
+
+SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
+{
+    const int timer = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    pollfd readable[] = {{xcb_get_file_descriptor(connection), POLLIN, 0},
+                         {signal_fd, POLLIN, 0},
+                         {timer, POLLIN, 0}};
+    End end = End::TimeUp;
     bool taken = false;
-    for (Clock::time_point now = Clock::now(); now < until && !taken; now = Clock::now()) {
-        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(
-            xcb_poll_for_event(connection), &std::free);
-        if (!event) {
-            if (xcb_connection_has_error(connection)) {
-                break;
+    for (;;) {
+        const KeepSchedule::Phase phase = schedule.phase(schedule.now());
+        if (phase == KeepSchedule::Phase::Done) {
+            break;
+        }
+        if (phase == KeepSchedule::Phase::Emptying && !emptied) {
+            start_emptying();
+        }
+        // What one read brought shares one reading of the clock; a flood is mostly dropped,
+        // and whatever is answered looks at the deadline again first.
+        const std::chrono::nanoseconds now = schedule.now();
+        bool read_some = false;
+        for (xcb_generic_event_t* next = xcb_poll_for_event(connection); next != nullptr && !taken;
+             next = xcb_poll_for_queued_event(connection)) {
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(next,
+                                                                                   &std::free);
+            read_some = true;
+            // Sent by a client (XSendEvent), not made by the server: no proof of anything.
+            const bool forged = (event->response_type & 0x80) != 0;
+            const std::uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_CLEAR && !forged &&
+                reinterpret_cast<xcb_selection_clear_event_t*>(event.get())->owner == window) {
+                // Someone else's now: not ours to empty, nor to let go.
+                taken = true;
+                end = emptied ? end : End::Taken;
+            } else if (type == XCB_SELECTION_REQUEST) {
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()), schedule,
+                       now);
             }
-            xcb_flush(connection);
-            poll(&readable, 1,
-                 static_cast<int>(
-                     std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+        }
+        if (taken) {
+            break;
+        }
+        if (read_some) {
             continue;
         }
-        const bool forged = (event->response_type & 0x80) != 0;
-        const std::uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_SELECTION_CLEAR && !forged &&
-            reinterpret_cast<xcb_selection_clear_event_t*>(event.get())->owner == window) {
-            taken = true; // someone else's now: not ours to let go
-        } else if (type == XCB_SELECTION_REQUEST) {
-            answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()),
-                   budget.take(now));
-            until = std::min(bound, now + quiet);
+        if (xcb_connection_has_error(connection)) {
+            if (timer >= 0) {
+                close(timer);
+            }
+            return End::Disconnected;
         }
+        xcb_flush(connection);
+        // The timer wakes us at the next change even across a suspend; the timeout, which
+        // does not count sleep, only in case there is no timer.
+        const std::chrono::nanoseconds next = schedule.next_change();
+        if (timer >= 0) {
+            itimerspec at{};
+            at.it_value.tv_sec =
+                static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(next).count());
+            at.it_value.tv_nsec = static_cast<long>((next % std::chrono::seconds(1)).count());
+            timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr);
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            std::max(std::chrono::nanoseconds(0), next - KeepSchedule::boot_time()));
+        poll(readable, 3, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (readable[1].revents != 0) {
+            signalfd_siginfo signal{};
+            (void)!read(signal_fd, &signal, sizeof signal);
+            if (!emptied) {
+                end = End::Signalled;
+            }
+            schedule.end_now(schedule.now());
+        }
+        if (readable[2].revents != 0) {
+            std::uint64_t expirations = 0;
+            (void)!read(timer, &expirations, sizeof expirations);
+        }
+    }
+    if (!emptied && !taken) {
+        start_emptying(); // a schedule already done when asked
     }
     if (!taken) {
         xcb_set_selection_owner(connection, XCB_NONE, clipboard, owned_since);
+        answer_the_rest(schedule);
+    }
+    if (timer >= 0) {
+        close(timer);
     }
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return end;
 }
 
-// A window a property can be left on for good, or none at all, gets nothing.
-bool SelectionOwner::fit_requestor(xcb_window_t requestor) const
+// Requests that came before the server saw us let go are ours to answer still; later ones the
+// server refuses itself. The reply to a request sent after letting go comes behind them all.
+void SelectionOwner::answer_the_rest(KeepSchedule& schedule)
 {
-    if (std::find(roots.begin(), roots.end(), requestor) != roots.end()) {
-        return false;
+    const unsigned int marker = xcb_get_input_focus(connection).sequence;
+    xcb_flush(connection);
+    pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+    for (bool all_in = false; !all_in;) {
+        const std::chrono::nanoseconds now = schedule.now();
+        if (now >= schedule.last_answer() || xcb_connection_has_error(connection)) {
+            return;
+        }
+        void* reply = nullptr;
+        all_in = xcb_poll_for_reply(connection, marker, &reply, nullptr) != 0;
+        std::free(reply);
+        while (xcb_generic_event_t* next = xcb_poll_for_queued_event(connection)) {
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(next,
+                                                                                   &std::free);
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()), schedule,
+                       now);
+            }
+        }
+        xcb_flush(connection);
+        if (!all_in) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(schedule.last_answer() - now);
+            poll(&readable, 1, static_cast<int>(left.count()));
+        }
     }
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection,
-                                        xcb_get_window_attributes(connection, requestor), nullptr),
-        &std::free);
-    return attributes != nullptr;
 }
 
 void SelectionOwner::put(const xcb_selection_request_event_t& request, xcb_atom_t property,
@@ -220,8 +265,10 @@ void SelectionOwner::put(const xcb_selection_request_event_t& request, xcb_atom_
                         format, static_cast<std::uint32_t>(count), data);
 }
 
-// The property the text went into, or none for a refusal.
-xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request)
+// The property the answer went into, or none for a refusal. Only the text itself counts
+// against the budget of texts: the targets and the mark tell nobody anything.
+xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request,
+                                   std::chrono::nanoseconds now)
 {
     const xcb_atom_t property =
         request.property == XCB_ATOM_NONE ? request.target : request.property;
@@ -229,7 +276,7 @@ xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request)
     if (target == targets) {
         std::vector<xcb_atom_t> offered = {targets, timestamp};
         if (!emptied) {
-            offered.insert(offered.end(), {utf8, plain, plain_utf8, compound, mark});
+            offered.insert(offered.end(), {utf8, plain, plain_utf8, text_target, mark});
         }
         if (text_latin1) {
             offered.push_back(XCB_ATOM_STRING);
@@ -239,34 +286,56 @@ xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request)
         put(request, property, XCB_ATOM_INTEGER, 32, 1, &owned_since);
     } else if (emptied) {
         return XCB_ATOM_NONE;
+    } else if (target == mark) {
+        put(request, property, mark, 8, std::strlen(secret_mark_value), secret_mark_value);
+    } else if (target != utf8 && target != plain && target != plain_utf8 &&
+               target != XCB_ATOM_STRING && target != text_target) {
+        return XCB_ATOM_NONE;
+    } else if (!texts.take(now)) {
+        return XCB_ATOM_NONE;
     } else if (target == utf8 || target == plain || target == plain_utf8) {
         put(request, property, target, 8, text.size(), text.data());
     } else if (target == XCB_ATOM_STRING && text_latin1) {
         put(request, property, XCB_ATOM_STRING, 8, text_latin1->size(), text_latin1->data());
-    } else if (target == compound) {
+    } else if (target == text_target) {
         // TEXT lets the owner choose: STRING where it can, UTF-8 otherwise.
         const std::string& chosen = text_latin1 ? *text_latin1 : text;
         put(request, property, text_latin1 ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8, chosen.size(),
             chosen.data());
-    } else if (target == mark) {
-        put(request, property, mark, 8, std::strlen(secret_mark_value), secret_mark_value);
     } else {
         return XCB_ATOM_NONE;
     }
     return property;
 }
 
-void SelectionOwner::answer(const xcb_selection_request_event_t& request, bool within_budget)
+// A client past its budget gets nothing; the rest get the answer or a refusal, the deadline
+// looked at first. A root window would keep the text for good. Whether the requestor's window
+// exists is not asked: that would be a round trip, and the server drops a property for a
+// window that is gone.
+void SelectionOwner::answer(const xcb_selection_request_event_t& request, KeepSchedule& schedule,
+                            std::chrono::nanoseconds arrived)
 {
-    const bool served = within_budget && request.selection == clipboard &&
-                        request.owner == window && fit_requestor(request.requestor);
+    if (!clients.take(request.requestor, arrived)) {
+        return;
+    }
+    const std::chrono::nanoseconds now = schedule.now();
+    if (schedule.phase(now) != KeepSchedule::Phase::Offering && !emptied) {
+        start_emptying();
+    }
+    // Clipboard managers look at the emptied clipboard's targets; a flood of requests for the
+    // text does not make the emptying wait.
+    if (request.target == targets) {
+        schedule.asked(now);
+    }
+    const bool served = request.selection == clipboard && request.owner == window &&
+                        std::find(roots.begin(), roots.end(), request.requestor) == roots.end();
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
     notify.time = request.time;
     notify.requestor = request.requestor;
     notify.selection = request.selection;
     notify.target = request.target;
-    notify.property = served ? convert(request) : xcb_atom_t{XCB_ATOM_NONE};
+    notify.property = served ? convert(request, now) : xcb_atom_t{XCB_ATOM_NONE};
     xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
 }

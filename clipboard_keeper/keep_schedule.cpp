@@ -1,0 +1,65 @@
+#include "keep_schedule.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace tovrelin {
+
+std::chrono::nanoseconds KeepSchedule::boot_time()
+{
+#ifdef CLOCK_BOOTTIME
+    constexpr clockid_t id = CLOCK_BOOTTIME;
+#else
+    constexpr clockid_t id = CLOCK_MONOTONIC; // where no clock counts sleep
+#endif
+    timespec now{};
+    clock_gettime(id, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+KeepSchedule::KeepSchedule(std::chrono::nanoseconds keep, Clock clock)
+    : clock(clock), deadline(clock() + keep)
+{
+}
+
+void KeepSchedule::start_emptying(std::chrono::nanoseconds now)
+{
+    // From when it starts, not from the deadline: after a long sleep the managers still need
+    // their moment to record the empty clipboard.
+    current = Phase::Emptying;
+    bound = now + longest_emptying;
+    until = bound;
+    ending = now + longest_ending;
+}
+
+KeepSchedule::Phase KeepSchedule::phase(std::chrono::nanoseconds now)
+{
+    if (current == Phase::Offering && now >= deadline) {
+        start_emptying(now);
+    }
+    if (current == Phase::Emptying && now >= until) {
+        current = Phase::Done;
+    }
+    return current;
+}
+
+void KeepSchedule::end_now(std::chrono::nanoseconds now)
+{
+    if (current == Phase::Offering) {
+        start_emptying(now);
+    }
+}
+
+void KeepSchedule::asked(std::chrono::nanoseconds now)
+{
+    if (current == Phase::Emptying) {
+        until = std::min(bound, now + quiet);
+    }
+}
+
+std::chrono::nanoseconds KeepSchedule::next_change() const
+{
+    return current == Phase::Offering ? deadline : until;
+}
+
+} // namespace tovrelin
