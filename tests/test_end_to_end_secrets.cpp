@@ -3,12 +3,15 @@
 // clipboard after the window has closed, where another client may forge events or flood it.
 #include "end_to_end.h"
 #include "keepers.h"
+#include "x_client.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -72,121 +75,6 @@ public:
     bool owns = false;
 };
 
-// A client of the test's own on the X server: anyone on the desktop can do what it does.
-class XClient
-{
-public:
-    XClient() : connection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(connection) != 0) {
-            return;
-        }
-        screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        clipboard = atom("CLIPBOARD");
-        xcb_flush(connection);
-    }
-    ~XClient() { xcb_disconnect(connection); }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
-
-    bool connected() const { return screen != nullptr; }
-
-    xcb_atom_t atom(const char* name) const
-    {
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(qstrlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
-    xcb_window_t clipboard_owner() const
-    {
-        const Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, clipboard), nullptr));
-        return reply ? reply->owner : xcb_window_t{XCB_NONE};
-    }
-
-    void convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) const
-    {
-        xcb_convert_selection(connection, requestor, clipboard, target, property, XCB_CURRENT_TIME);
-    }
-
-    // The property of the next SelectionNotify for our window; nothing if none comes in time.
-    std::optional<xcb_atom_t> notified(int timeout_ms) const
-    {
-        xcb_flush(connection);
-        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
-        for (QDeadlineTimer deadline(timeout_ms); !deadline.hasExpired();) {
-            const Reply<xcb_generic_event_t> event(xcb_poll_for_event(connection));
-            if (!event) {
-                poll(&readable, 1, static_cast<int>(deadline.remainingTime()));
-                continue;
-            }
-            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
-                return reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // What a window's property holds, and its type; deleted from the window as it is read.
-    std::pair<QByteArray, xcb_atom_t> take_property(xcb_window_t from, xcb_atom_t property) const
-    {
-        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 1, from, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
-            nullptr));
-        if (!reply) {
-            return {};
-        }
-        return {QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                           xcb_get_property_value_length(reply.get())),
-                reply->type};
-    }
-
-    // What a clipboard request for `target` brings, with its type; nothing if refused.
-    std::optional<std::pair<QByteArray, xcb_atom_t>> request(xcb_atom_t target) const
-    {
-        const xcb_atom_t into = atom("TOVRELIN_TEST_PASTE");
-        convert(window, target, into);
-        const std::optional<xcb_atom_t> property = notified(5000);
-        if (!property || *property == XCB_ATOM_NONE) {
-            return std::nullopt;
-        }
-        return take_property(window, *property);
-    }
-
-    // Events for our window that have come so far: how many answers carried a property.
-    int answers_with_data() const
-    {
-        int count = 0;
-        while (const Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
-            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property !=
-                    XCB_ATOM_NONE) {
-                ++count;
-            }
-        }
-        return count;
-    }
-
-    xcb_connection_t* connection;
-    const xcb_screen_t* screen = nullptr;
-    xcb_window_t window = XCB_NONE;
-    xcb_atom_t clipboard = XCB_ATOM_NONE;
-
-private:
-    struct Free
-    {
-        void operator()(void* reply) const { std::free(reply); }
-    };
-    template <typename T> using Reply = std::unique_ptr<T, Free>;
-};
-
 } // namespace
 
 class TestEndToEndSecrets : public QObject
@@ -202,6 +90,8 @@ private slots:
     void copied_password_outlives_the_window();
     void callers_pipes_close_with_the_window();
     void keeper_lets_go_when_its_time_is_up();
+    void keeper_counts_the_time_asleep();
+    void keeper_outlives_a_reader_that_gave_up();
     void keeper_keeps_its_time_under_a_flood();
     void keeper_ignores_forged_events_data();
     void keeper_ignores_forged_events();
@@ -347,6 +237,48 @@ void TestEndToEndSecrets::keeper_lets_go_when_its_time_is_up()
     QCOMPARE(offered(u"clipboard"_s, u"x-kde-passwordManagerHint"_s), u"secret"_s);
     QVERIFY(keeper.process.waitForFinished(5000));
     QCOMPARE(keeper.process.exitCode(), 0);
+    QCOMPARE(clipboard(), QString());
+}
+
+// The real keeper's deadline is on the clock that counts a suspend, absolute: as the kernel
+// sees it (the clock itself is read without a system call).
+void TestEndToEndSecrets::keeper_counts_the_time_asleep()
+{
+    QTemporaryDir folder;
+    const QString trace = folder.filePath(u"keeper.trace"_s);
+    QProcess keeper;
+    keeper.start(u"strace"_s,
+                 {u"-f"_s, u"-qq"_s, u"-e"_s, u"trace=timerfd_create,timerfd_settime"_s, u"-o"_s,
+                  trace, QString::fromUtf8(TOVRELIN_KEEPER), u"1"_s});
+    keeper.write("kept for a second");
+    keeper.closeWriteChannel();
+    QVERIFY(keeper.waitForFinished(10000));
+    QCOMPARE(keeper.exitCode(), 0);
+    QFile traced(trace);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    const QByteArray calls = traced.readAll();
+    QVERIFY2(calls.contains("timerfd_create(CLOCK_BOOTTIME"), calls.constData());
+    QVERIFY2(calls.contains("timerfd_settime(") && calls.contains("TFD_TIMER_ABSTIME"),
+             calls.constData());
+    QCOMPARE(clipboard(), QString());
+}
+
+// The window stops waiting for the ready byte after 2 s, and then tells the keeper to end. A
+// keeper that writes it after that still keeps its text for its time, rather than dying of
+// the broken pipe and leaving the clipboard as it was.
+void TestEndToEndSecrets::keeper_outlives_a_reader_that_gave_up()
+{
+    // Its standard output a pipe whose reader has already gone; bash gives its status.
+    QProcess keeper;
+    keeper.start(u"bash"_s,
+                 {u"-c"_s, u"set -o pipefail; \"$0\" 2 | :"_s, QString::fromUtf8(TOVRELIN_KEEPER)});
+    keeper.write("kept for nobody");
+    keeper.closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"kept for nobody"_s, 5000);
+    QTest::qWait(500);
+    QCOMPARE(clipboard(), u"kept for nobody"_s);
+    QVERIFY(keeper.waitForFinished(10000));
+    QCOMPARE(keeper.exitCode(), 0);
     QCOMPARE(clipboard(), QString());
 }
 
