@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,9 @@ int main(int argc, char* argv[])
     auto* window = new tovrelin::PasswordWindow(std::make_unique<tovrelin::SystemRandomSource>());
     window->show();
     const int status = app.exec();
-    tovrelin::hand_over_clipboard();
+    if (!tovrelin::hand_over_clipboard()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -7,7 +7,9 @@ namespace tovrelin {
 // clipboard. No clipboard manager is handed the password: on X11 Qt would give it to one at exit,
 // and the manager would keep it for good; where the keeper cannot take it, the clipboard is
 // emptied instead. Elsewhere, and when the clipboard holds no password of ours, does nothing.
-// Call after the event loop, while the application lives.
-void hand_over_clipboard();
+// Call after the event loop, while the application lives. False when Qt still believes it owns
+// the password that the keeper now holds: its own end would then offer it to a clipboard
+// manager, so the program must end without it.
+[[nodiscard]] bool hand_over_clipboard();
 
 } // namespace tovrelin

@@ -3,6 +3,9 @@
 namespace tovrelin {
 
 // On macOS the clipboard outlives the program by itself; on Wayland it is the compositor's.
-void hand_over_clipboard() {}
+bool hand_over_clipboard()
+{
+    return true;
+}
 
 } // namespace tovrelin

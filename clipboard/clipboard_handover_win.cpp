@@ -118,17 +118,18 @@ bool start_keeper(const QString& text)
 
 } // namespace
 
-void hand_over_clipboard()
+bool hand_over_clipboard()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!holds_secret(*clipboard)) {
-        return;
+        return true;
     }
     // Once the keeper owns the clipboard, Qt no longer does and leaves it alone at its end;
     // without a keeper the password goes now rather than stay for good.
     if (!start_keeper(clipboard->mimeData()->text())) {
         clipboard->clear();
     }
+    return true;
 }
 
 } // namespace tovrelin

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -90,6 +91,11 @@ bool start_keeper(const QString& text)
         if (poll(&ready, 1, 2000) == 1 && read(from_keeper[0], &answer, 1) != 1) {
             answer = 0;
         }
+        // Too late or not at all: a keeper that takes the clipboard after all is told to end,
+        // and empties it, so the password is gone at the close either way.
+        if (answer != keeper_protocol::ready) {
+            kill(pid, SIGTERM);
+        }
     }
     close(from_keeper[0]);
     return answer == keeper_protocol::ready;
@@ -105,10 +111,10 @@ bool holds_secret(const QClipboard& clipboard, QClipboard::Mode mode)
 
 } // namespace
 
-void hand_over_clipboard()
+bool hand_over_clipboard()
 {
     if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
-        return;
+        return true;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool secret = holds_secret(*clipboard, QClipboard::Clipboard);
@@ -118,17 +124,19 @@ void hand_over_clipboard()
         clipboard->clear(QClipboard::Selection);
     }
     if (!secret) {
-        return;
+        return true;
     }
     if (!start_keeper(clipboard->mimeData()->text())) {
         clipboard->clear(); // better gone now than kept by whoever takes it
-        return;
+        return true;
     }
-    // Qt has to see that it lost the clipboard, or it would still offer it at its end.
+    // Qt has to see that it lost the clipboard, or it would still offer it at its end. A
+    // window that was stopped or starved meanwhile may not have: then Qt must not end at all.
     QDeadlineTimer bound(1000);
     while (clipboard->ownsClipboard() && !bound.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    return !clipboard->ownsClipboard();
 }
 
 } // namespace tovrelin
