@@ -1,5 +1,7 @@
 #include "keeper_platform.h"
 
+#include "message_wait_win.h"
+
 #include "clipboard/keeper_protocol.h"
 #include "process/secure_wipe.h"
 
@@ -82,7 +84,6 @@ void let_go(HWND window)
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     switch (message) {
-    case WM_TIMER:
     case WM_CLOSE:
         let_go(window);
         DestroyWindow(window);
@@ -157,11 +158,10 @@ int keep_on_clipboard(const std::string& text, int seconds)
     WriteFile(output, &keeper_protocol::ready, 1, &written, nullptr);
     CloseHandle(output);
     SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
-    SetTimer(window, 1, static_cast<UINT>(seconds) * 1000U, nullptr);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    const MessageDeadline deadline(static_cast<DWORD>(seconds) * 1000U);
+    if (dispatch_until(deadline)) {
+        let_go(window);
+        DestroyWindow(window);
     }
     return 0;
 }
