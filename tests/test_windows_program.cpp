@@ -17,6 +17,7 @@ private slots:
     void password_by_mouse_reaches_the_clipboard_marked();
     void copied_password_lives_its_time_and_no_longer_data();
     void copied_password_lives_its_time_and_no_longer();
+    void keeper_keeps_its_time_under_posted_messages();
     void ok_line_data();
     void ok_line();
     void close_box_ends_the_program();
@@ -182,6 +183,31 @@ void TestWindowsProgram::copied_password_lives_its_time_and_no_longer()
         10000);
     const auto after = findings(prefix->run({probe, u"clipboard"_s}));
     QCOMPARE(after.value(u"text"_s), copy_meanwhile ? u"someone else's"_s : QString());
+}
+
+// Another program posts messages to the keeper's window without pause, for longer than the
+// keeper's time: the password is still gone when the time is up.
+void TestWindowsProgram::keeper_keeps_its_time_under_posted_messages()
+{
+    constexpr int seconds = 3;
+    Launch launch;
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
+    App* app = start(launch);
+    QVERIFY(!app->window.isEmpty());
+    const QString password = copy_password(*app);
+    QVERIFY(!password.isEmpty());
+    cancel(*app);
+    QCOMPARE(findings(prefix->run({probe, u"clipboard"_s})).value(u"text"_s), password);
+    int status = -1;
+    const auto flooded = findings(prefix->run({probe, u"flood"_s, u"8"_s}, &status));
+    QCOMPARE(status, 0);
+    QVERIFY2(flooded.value(u"posted"_s).toLong() > 0, "no message reached the keeper");
+    // Measured from the flood's start, which came after the keeper's: its time and the
+    // emptying, with room for a slow Wine.
+    const long emptied = flooded.value(u"emptied"_s).toLong();
+    QVERIFY2(emptied >= 0 && emptied <= seconds * 1000 + 2000,
+             qPrintable(flooded.value(u"emptied"_s)));
+    QCOMPARE(findings(prefix->run({probe, u"clipboard"_s})).value(u"text"_s), QString());
 }
 
 void TestWindowsProgram::ok_line_data()

@@ -256,6 +256,30 @@ static int copy(const wchar_t* text)
     return placed ? 0 : 1;
 }
 
+/* Posts messages to the clipboard keeper's window without pause for SECONDS, and says when
+   the clipboard no longer held text, in ms from the start. */
+static int flood(const wchar_t* seconds_text)
+{
+    const ULONGLONG start = GetTickCount64();
+    const ULONGLONG until = start + 1000ULL * wcstoul(seconds_text, NULL, 10);
+    HWND keeper = NULL;
+    unsigned long posted = 0;
+    long long emptied = -1;
+    while (GetTickCount64() < until) {
+        if (!keeper) {
+            keeper = FindWindowW(L"TovrelinClipboardKeeper", NULL);
+        }
+        for (int i = 0; keeper && i < 1000; ++i) {
+            posted += PostMessageW(keeper, WM_USER + 1, 0, 0) ? 1 : 0;
+        }
+        if (emptied < 0 && !IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+            emptied = (long long)(GetTickCount64() - start);
+        }
+    }
+    printf("posted %lu\nemptied %lld\n", posted, emptied);
+    return keeper ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY); /* "\n", as the test reads lines */
@@ -270,8 +294,11 @@ int wmain(int argc, wchar_t** argv)
         status = EnumWindows(top_window, 0) ? 0 : 1;
     } else if (argc == 3 && wcscmp(argv[1], L"copy") == 0) {
         status = copy(argv[2]);
+    } else if (argc == 3 && wcscmp(argv[1], L"flood") == 0) {
+        status = flood(argv[2]);
     } else {
-        fputs("usage: wine_probe clipboard | resources EXE | process NAME | windows | copy TEXT\n",
+        fputs("usage: wine_probe clipboard | resources EXE | process NAME | windows | copy TEXT | "
+              "flood SECONDS\n",
               stderr);
     }
     fflush(stdout);
