@@ -138,13 +138,8 @@ void TestWindowsProgram::copied_password_lives_its_time_and_no_longer()
 {
     QFETCH(bool, copy_meanwhile);
     constexpr int seconds = 10;
-    Launch launch;
-    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
-    App* app = start(launch);
-    QVERIFY(!app->window.isEmpty());
-    const QString password = copy_password(*app);
+    const QString password = copy_and_close(seconds);
     QVERIFY(!password.isEmpty());
-    cancel(*app);
     QDeadlineTimer limit(seconds * 1000);
 
     QTest::qWait(4000); // long after Wine would have dropped the ended window's copy
@@ -190,13 +185,8 @@ void TestWindowsProgram::copied_password_lives_its_time_and_no_longer()
 void TestWindowsProgram::keeper_keeps_its_time_under_posted_messages()
 {
     constexpr int seconds = 3;
-    Launch launch;
-    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
-    App* app = start(launch);
-    QVERIFY(!app->window.isEmpty());
-    const QString password = copy_password(*app);
+    const QString password = copy_and_close(seconds);
     QVERIFY(!password.isEmpty());
-    cancel(*app);
     QCOMPARE(findings(prefix->run({probe, u"clipboard"_s})).value(u"text"_s), password);
     int status = -1;
     const auto flooded = findings(prefix->run({probe, u"flood"_s, u"8"_s}, &status));

@@ -286,6 +286,9 @@ protected:
     // 生成密码, then 复制密码, by mouse, over a clipboard that held another text: the password
     // as X11 clients read it once it is there, or nothing.
     QString copy_password(const App& app);
+    // A window that keeps its copy `seconds` after the close: a password copied, then 取 消.
+    // The password, or nothing if a step failed.
+    QString copy_and_close(int seconds);
     static std::unique_ptr<App> start_installed(const WinePrefix& on, const QString& folder);
     // Checks what every Windows file of ours carries; found, if given, receives all the
     // probe read.
@@ -403,6 +406,19 @@ inline QString WindowsBuild::copy_password(const App& app)
         }
     }
     return {};
+}
+
+inline QString WindowsBuild::copy_and_close(int seconds)
+{
+    Launch launch;
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
+    App* app = start(launch);
+    if (app->window.isEmpty()) {
+        return {};
+    }
+    const QString password = copy_password(*app);
+    cancel(*app);
+    return password;
 }
 
 inline std::unique_ptr<App> WindowsBuild::start_installed(const WinePrefix& on,
