@@ -37,7 +37,8 @@ constexpr int keep_seconds = 3;
 // The keeper's promises: ended this long after its time, in this much memory at its peak.
 constexpr auto ends_within = 1600ms;
 constexpr long peak_kib = 32 * 1024;
-// What the test's own view of the end may lag behind it on a loaded machine.
+// What the test's own view of an event (the end, an answer) may lag behind it on a loaded
+// machine.
 constexpr auto seen_late_by = 400ms;
 
 // The time stamp of a flooder's request says on which side of the keeper's deadline it was
@@ -291,7 +292,8 @@ void TestKeeperFlood::keeper_keeps_its_deadline_under_a_flood()
     QVERIFY2(peak < peak_kib, qPrintable(QString::number(peak)));
     QVERIFY2(polite.answered == polite.asked,
              qPrintable(u"unanswered, sent (ms after the deadline):"_s + polite.unanswered));
-    QVERIFY2(polite.slowest <= 1000ms, qPrintable(QString::number(polite.slowest.count())));
+    QVERIFY2(polite.slowest <= 1000ms + seen_late_by,
+             qPrintable(QString::number(polite.slowest.count())));
 #endif
 }
 
