@@ -58,8 +58,10 @@ const xcb_selection_notify_event_t& as_answer(const xcb_generic_event_t& event)
 
 struct Tally
 {
-    std::atomic<int> texts{0};      // answers that carried the text
-    std::atomic<int> late_texts{0}; // of those, to requests sent after the deadline
+    std::atomic<int> texts{0}; // answers that carried the text
+    // Of those, to requests sent after the deadline, or come later than the lag of the test's
+    // own view after it.
+    std::atomic<int> late_texts{0};
 };
 
 // Asks without pause, never waiting for an answer, and counts what comes back.
@@ -80,7 +82,9 @@ void flood(const std::atomic<bool>& stop, Clock::time_point deadline, Tally& tal
         while (xcb_generic_event_t* event = xcb_poll_for_event(client.connection)) {
             if (is_answer(*event) && as_answer(*event).property != XCB_ATOM_NONE) {
                 ++tally.texts;
-                tally.late_texts += as_answer(*event).time == sent_after ? 1 : 0;
+                const bool late =
+                    as_answer(*event).time == sent_after || Clock::now() > deadline + seen_late_by;
+                tally.late_texts += late ? 1 : 0;
             }
             std::free(event);
         }
@@ -92,7 +96,7 @@ struct Politeness
     int asked = 0;
     int answered = 0;
     QString unanswered; // when each was sent, in ms after the deadline
-    int late_texts = 0; // texts for requests sent after the deadline
+    int late_texts = 0; // as the flooders count them
     std::chrono::milliseconds slowest{0};
 };
 
@@ -128,7 +132,8 @@ void ask_politely(Clock::time_point deadline, Clock::time_point until, Politenes
                 result.slowest =
                     std::max(result.slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  Clock::now() - waiting[time]));
-                if (as_answer(*event).property != XCB_ATOM_NONE && after_deadline[time]) {
+                if (as_answer(*event).property != XCB_ATOM_NONE &&
+                    (after_deadline[time] || Clock::now() > deadline + seen_late_by)) {
                     ++result.late_texts;
                 }
                 waiting.erase(time);
