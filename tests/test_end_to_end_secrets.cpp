@@ -247,6 +247,12 @@ void TestEndToEndSecrets::keeper_counts_the_time_asleep()
     QTemporaryDir folder;
     const QString trace = folder.filePath(u"keeper.trace"_s);
     QProcess keeper;
+    // The leak checker stops the process with ptrace at its end, which a traced one cannot
+    // have; the other keepers' runs check for leaks.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ASAN_OPTIONS"_s,
+                       environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+    keeper.setProcessEnvironment(environment);
     keeper.start(u"strace"_s,
                  {u"-f"_s, u"-qq"_s, u"-e"_s, u"trace=timerfd_create,timerfd_settime"_s, u"-o"_s,
                   trace, QString::fromUtf8(TOVRELIN_KEEPER), u"1"_s});
