@@ -27,6 +27,7 @@ void KeepSchedule::start_emptying(std::chrono::nanoseconds now)
     // From when it starts, not from the deadline: after a long sleep the managers still need
     // their moment to record the empty clipboard.
     current = Phase::Emptying;
+    started = now;
     bound = now + longest_emptying;
     until = bound;
     ending = now + longest_ending;
@@ -54,6 +55,14 @@ void KeepSchedule::asked(std::chrono::nanoseconds now)
 {
     if (current == Phase::Emptying) {
         until = std::min(bound, now + quiet);
+    }
+}
+
+void KeepSchedule::flooded()
+{
+    if (current == Phase::Emptying) {
+        bound = std::min(bound, started + longest_emptying_flooded);
+        until = std::min(until, bound);
     }
 }
 

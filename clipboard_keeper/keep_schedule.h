@@ -25,6 +25,9 @@ public:
     static constexpr std::chrono::milliseconds longest_emptying{600};
     // After the last question, all have asked.
     static constexpr std::chrono::milliseconds quiet{300};
+    // Under a flood the managers' questions wait behind it anyway, while every request that
+    // came before the clipboard is let go must still be answered: it is let go sooner.
+    static constexpr std::chrono::milliseconds longest_emptying_flooded{300};
     // Once the clipboard is let go, the requests that came before are still answered, until
     // this long after the emptying began: then the keeper ends, whatever is still arriving.
     static constexpr std::chrono::milliseconds longest_ending{1550};
@@ -42,6 +45,8 @@ public:
     void end_now(std::chrono::nanoseconds now);
     // Someone asked at `now` while the clipboard is being emptied: wait for the quiet after it.
     void asked(std::chrono::nanoseconds now);
+    // A request went unanswered, its client past its budget.
+    void flooded();
     // When the phase next changes, on the clock.
     std::chrono::nanoseconds next_change() const;
     // When the last answer may be given, once the emptying has begun.
@@ -51,6 +56,7 @@ private:
     Clock clock;
     std::chrono::nanoseconds deadline;
     Phase current = Phase::Offering;
+    std::chrono::nanoseconds started{};
     std::chrono::nanoseconds bound{};
     std::chrono::nanoseconds until{};
     std::chrono::nanoseconds ending{};

@@ -316,6 +316,7 @@ void SelectionOwner::answer(const xcb_selection_request_event_t& request, KeepSc
                             std::chrono::nanoseconds arrived)
 {
     if (!clients.take(request.requestor, arrived)) {
+        schedule.flooded();
         return;
     }
     const std::chrono::nanoseconds now = schedule.now();

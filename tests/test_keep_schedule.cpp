@@ -27,6 +27,7 @@ enum class Step
 {
     Look, // the phase, one letter: O offering, E emptying, D done
     Ask,  // a clipboard manager asks for the targets
+    Drop, // a flooding client's request goes unanswered
     End,  // the keeper is told to end
     Next  // when the next change is due, in ms from the start, and a space
 };
@@ -52,7 +53,8 @@ private slots:
 
 void TestKeepSchedule::phases_follow_boot_time_data()
 {
-    static_assert(KeepSchedule::longest_emptying == 600ms && KeepSchedule::quiet == 300ms,
+    static_assert(KeepSchedule::longest_emptying == 600ms && KeepSchedule::quiet == 300ms &&
+                      KeepSchedule::longest_emptying_flooded == 300ms,
                   "the rows count in these");
     QTest::addColumn<QList<At>>("steps"); // kept for 10 s
     QTest::addColumn<QString>("expected");
@@ -81,6 +83,14 @@ void TestKeepSchedule::phases_follow_boot_time_data()
                                                                              {10000, Step::Look},
                                                                              {10599, Step::Look}}
                                                                 << u"OEE"_s;
+    QTest::addRow("a flood lets it go 300 ms after the emptying began")
+        << QList<At>{{10000, Step::Look},
+                     {10100, Step::Drop},
+                     {10299, Step::Look},
+                     {10300, Step::Look}}
+        << u"EED"_s;
+    QTest::addRow("a flood while it offers changes nothing")
+        << QList<At>{{5000, Step::Drop}, {10000, Step::Look}, {10599, Step::Look}} << u"EE"_s;
     QTest::addRow("told to end: the emptying starts then")
         << QList<At>{{2000, Step::End}, {2000, Step::Look}, {2600, Step::Look}} << u"ED"_s;
     QTest::addRow("the next change: the deadline, then the emptying's end")
@@ -119,6 +129,9 @@ void TestKeepSchedule::phases_follow_boot_time()
             break;
         case Step::Ask:
             schedule.asked(schedule.now());
+            break;
+        case Step::Drop:
+            schedule.flooded();
             break;
         case Step::End:
             schedule.end_now(schedule.now());
