@@ -246,7 +246,12 @@ void TestKeeperFlood::keeper_keeps_its_deadline_under_a_flood()
     keeper.start(QString::fromUtf8(TOVRELIN_KEEPER), {QString::number(keep_seconds)});
     keeper.write("flooded");
     keeper.closeWriteChannel();
-    QVERIFY2(keeper.waitForReadyRead(10000), "the keeper did not take the clipboard");
+    QVERIFY2(
+        keeper.waitForReadyRead(10000),
+        qPrintable(u"the keeper did not take the clipboard (exit status %1, %2): %3"_s
+                       .arg(keeper.exitCode())
+                       .arg(keeper.exitStatus() == QProcess::NormalExit ? u"ended"_s : u"crashed"_s)
+                       .arg(QString::fromLocal8Bit(keeper.readAllStandardError()))));
     // The keeper set its deadline before it said it was ready.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(keep_seconds);
     const long at_start = peak_memory_kib(static_cast<pid_t>(keeper.processId()));
