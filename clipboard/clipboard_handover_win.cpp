@@ -15,7 +15,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tovrelin {
 
@@ -38,13 +40,38 @@ void close_all(std::initializer_list<HANDLE> handles)
     }
 }
 
-// Starts the keeper beside the program with the text; true once the text is on the clipboard
-// in its name.
-bool start_keeper(const QString& text)
+// The forms of a program's path to try with CreateProcessW. Under MAX_PATH characters, the
+// path itself. Longer, its long form (\\?\), which Windows takes where long paths are allowed;
+// then its 8.3 form, where the volume makes short names, which is short enough elsewhere (Wine,
+// Windows without the long-path setting).
+std::vector<std::wstring> program_forms(const QString& path)
 {
-    const QString path = QCoreApplication::applicationDirPath() + u'/' +
-                         QLatin1StringView(keeper_protocol::program_name) + QStringLiteral(".exe");
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    if (native.size() < MAX_PATH || native.starts_with(L"\\\\")) {
+        return {native};
+    }
+    std::vector<std::wstring> forms{L"\\\\?\\" + native};
+    std::wstring shorter(32768, L'\0');
+    const DWORD length =
+        GetShortPathNameW(forms.front().c_str(), shorter.data(), DWORD(shorter.size()));
+    if (length > 4 && length < shorter.size()) {
+        shorter.resize(length);
+        if (shorter.starts_with(L"\\\\?\\") && shorter.size() - 4 < MAX_PATH) {
+            shorter.erase(0, 4);
+        }
+        forms.push_back(shorter);
+    }
+    return forms;
+}
+
+// Starts the keeper beside the program with the text; true once the text is on the clipboard
+// in its name. Otherwise failure says why.
+bool start_keeper(const QString& text, std::string& failure)
+{
+    const QString name = QLatin1StringView(keeper_protocol::program_name) + QStringLiteral(".exe");
+    const QString path = QCoreApplication::applicationDirPath() + u'/' + name;
     if (!QFileInfo(path).isFile()) {
+        failure = name.toStdString() + " is missing beside tovrelin.exe";
         return false;
     }
     // Only the child's ends are inherited.
@@ -52,18 +79,18 @@ bool start_keeper(const QString& text)
     HANDLE child_input = nullptr, to_keeper = nullptr, from_keeper = nullptr,
            child_output = nullptr;
     if (!CreatePipe(&child_input, &to_keeper, &inherited, 0)) {
+        failure = "no pipe to it";
         return false;
     }
     if (!CreatePipe(&from_keeper, &child_output, &inherited, 0)) {
         close_all({child_input, to_keeper});
+        failure = "no pipe from it";
         return false;
     }
     SetHandleInformation(to_keeper, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(from_keeper, HANDLE_FLAG_INHERIT, 0);
 
-    const std::wstring program = QDir::toNativeSeparators(path).toStdWString();
-    std::wstring command =
-        L'"' + program + L"\" " +
+    const std::wstring seconds =
         std::to_wstring(keep_seconds_for(qEnvironmentVariableIsSet(keep_seconds_variable)
                                              ? qgetenv(keep_seconds_variable).constData()
                                              : nullptr));
@@ -77,11 +104,24 @@ bool start_keeper(const QString& text)
     startup.hStdOutput = child_output;
     startup.hStdError = nullptr;
     PROCESS_INFORMATION started{};
-    const bool running = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                        length > 0 && length < MAX_PATH ? system_folder : nullptr,
-                                        &startup, &started) != FALSE;
+    bool running = false;
+    DWORD error = 0;
+    for (const std::wstring& program : program_forms(path)) {
+        std::wstring command = L'"' + program + L"\" " + seconds;
+        running = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                                 length > 0 && length < MAX_PATH ? system_folder : nullptr,
+                                 &startup, &started) != FALSE;
+        if (running) {
+            break;
+        }
+        error = GetLastError();
+    }
     close_all({child_input, child_output});
+    if (!running) {
+        failure = "Windows could not start it from a " + std::to_string(path.size()) +
+                  "-character path (error " + std::to_string(error) + ")";
+    }
     if (running) {
         QByteArray utf8 = text.toUtf8();
         const char* next = utf8.constData();
@@ -113,6 +153,9 @@ bool start_keeper(const QString& text)
         close_all({started.hProcess, started.hThread});
     }
     CloseHandle(from_keeper);
+    if (running && answer != keeper_protocol::ready) {
+        failure = "it did not take the clipboard";
+    }
     return answer == keeper_protocol::ready;
 }
 
@@ -126,8 +169,12 @@ bool hand_over_clipboard()
     }
     // Once the keeper owns the clipboard, Qt no longer does and leaves it alone at its end;
     // without a keeper the password goes now rather than stay for good.
-    if (!start_keeper(clipboard->mimeData()->text())) {
+    if (std::string failure; !start_keeper(clipboard->mimeData()->text(), failure)) {
         clipboard->clear();
+        std::fprintf(stderr,
+                     "tovrelin: the copied password could not be handed to the clipboard keeper "
+                     "(%s), so it is removed from the clipboard as the window closes\n",
+                     failure.c_str());
     }
     return true;
 }

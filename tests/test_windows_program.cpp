@@ -18,6 +18,8 @@ private slots:
     void copied_password_lives_its_time_and_no_longer_data();
     void copied_password_lives_its_time_and_no_longer();
     void keeper_keeps_its_time_under_posted_messages();
+    void keeper_starts_or_says_why_data();
+    void keeper_starts_or_says_why();
     void ok_line_data();
     void ok_line();
     void close_box_ends_the_program();
@@ -198,6 +200,64 @@ void TestWindowsProgram::keeper_keeps_its_time_under_posted_messages()
     QVERIFY2(emptied >= 0 && emptied <= seconds * 1000 + 2000,
              qPrintable(flooded.value(u"emptied"_s)));
     QCOMPARE(findings(prefix->run({probe, u"clipboard"_s})).value(u"text"_s), QString());
+}
+
+void TestWindowsProgram::keeper_starts_or_says_why_data()
+{
+    QTest::addColumn<bool>("long_folder"); // over Windows' old limit of 260 characters
+    QTest::addColumn<bool>("keeper");      // tovrelin-clipboard-keeper.exe beside the program
+
+    QTest::newRow("folder over 260 characters") << true << true;
+    QTest::newRow("keeper missing") << false << false;
+}
+
+// A portable copy unpacked deep in a user's folders (spaces, Chinese, an emoji), or one that
+// lost its keeper: the copy is kept for its time, or the password goes as the window closes
+// and standard error says why, never silently.
+void TestWindowsProgram::keeper_starts_or_says_why()
+{
+    QFETCH(bool, long_folder);
+    QFETCH(bool, keeper);
+    QTemporaryDir copied;
+    QString folder = copied.path() + u"/便携版 工具 😀"_s;
+    while (long_folder && windows_path(folder).size() < 270) {
+        folder += u"/密码生成器 Tovrelin 的文件夹"_s;
+    }
+    QVERIFY(QDir().mkpath(folder));
+    int status = -1;
+    tool(u"cp"_s, {u"-r"_s, portable(), folder}, &status);
+    QCOMPARE(status, 0);
+    folder += u'/' + QFileInfo(portable()).fileName();
+    if (!keeper) {
+        QVERIFY(QFile::remove(folder + u"/tovrelin-clipboard-keeper.exe"_s));
+    }
+    const QString exe = windows_path(folder + u"/tovrelin.exe"_s);
+    QVERIFY(!long_folder || exe.size() > 300);
+
+    constexpr int seconds = 8;
+    const QString password = copy_and_close(seconds, exe);
+    QVERIFY(!password.isEmpty());
+    QDeadlineTimer limit(seconds * 1000);
+    const QString said = QString::fromUtf8(app->process.readAllStandardError());
+    static const QRegularExpression why(
+        u"^tovrelin: the copied password could not be handed to the clipboard keeper \\((.+)\\), "
+        u"so it is removed from the clipboard as the window closes\r?$"_s,
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch reported = why.match(said);
+    QVERIFY2(keeper || reported.captured(1) ==
+                           u"tovrelin-clipboard-keeper.exe is missing beside tovrelin.exe"_s,
+             qPrintable(said));
+    QTest::qWait(4000); // long after Wine would have dropped the ended window's copy
+    const QString held = findings(prefix->run({probe, u"clipboard"_s})).value(u"text"_s);
+    if (reported.hasMatch()) {
+        QVERIFY2(held.isEmpty(), qPrintable(said));
+        qInfo("%s", qPrintable(reported.captured(0).trimmed()));
+        return;
+    }
+    QVERIFY2(held == password, qPrintable(u"kept nothing, and said: "_s + said));
+    QTest::qWait(static_cast<int>(limit.remainingTime()));
+    QTRY_COMPARE_WITH_TIMEOUT(findings(prefix->run({probe, u"clipboard"_s})).value(u"text"_s),
+                              QString(), 10000);
 }
 
 void TestWindowsProgram::ok_line_data()

@@ -287,8 +287,8 @@ protected:
     // as X11 clients read it once it is there, or nothing.
     QString copy_password(const App& app);
     // A window that keeps its copy `seconds` after the close: a password copied, then 取 消.
-    // The password, or nothing if a step failed.
-    QString copy_and_close(int seconds);
+    // The password, or nothing if a step failed. exe: another tovrelin.exe than the unpacked one.
+    QString copy_and_close(int seconds, const QString& exe = {});
     static std::unique_ptr<App> start_installed(const WinePrefix& on, const QString& folder);
     // Checks what every Windows file of ours carries; found, if given, receives all the
     // probe read.
@@ -408,9 +408,13 @@ inline QString WindowsBuild::copy_password(const App& app)
     return {};
 }
 
-inline QString WindowsBuild::copy_and_close(int seconds)
+inline QString WindowsBuild::copy_and_close(int seconds, const QString& exe)
 {
     Launch launch;
+    if (!exe.isEmpty()) {
+        launch.program = u"wine"_s;
+        launch.arguments = {exe};
+    }
     launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
     App* app = start(launch);
     if (app->window.isEmpty()) {
