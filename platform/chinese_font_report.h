@@ -2,8 +2,8 @@
 
 namespace tovrelin {
 
-// Where no installed font covers Chinese, says so once on stderr and names the package that
-// brings one: otherwise the window is a row of boxes without a word. Call once the application
+// Where no installed font covers Chinese, says so once on stderr and names what brings one
+// (a package on Linux, an optional feature on Windows): otherwise the window is a row of boxes without a word. Call once the application
 // object exists.
 void report_missing_chinese_font();
 

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -138,6 +139,9 @@ void TestLayout::windows_gives_its_style_and_resolution()
     // windows11 from Windows 11 on, windowsvista before: the style the window is laid out with.
     QCOMPARE(system_style, version == "11" ? u"windows11"_s : u"windowsvista"_s);
     QCOMPARE(top->devicePixelRatio(), qgetenv("TOVRELIN_DPI").toInt() / 96.0);
+    // The setting without Chinese fonts holds: Windows has none to offer.
+    QCOMPARE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty(),
+             qgetenv("TOVRELIN_LATIN_FONTS_ONLY") == "1");
 }
 
 // At every setting the window can hold, each control is at least as tall as its text and each

@@ -23,6 +23,8 @@ private slots:
     void ok_line_data();
     void ok_line();
     void close_box_ends_the_program();
+    void missing_chinese_font_is_said_data();
+    void missing_chinese_font_is_said();
     void memory_is_closed_to_other_processes();
     void each_windows_draws_the_window_light();
 };
@@ -312,6 +314,45 @@ void TestWindowsProgram::close_box_ends_the_program()
     QVERIFY(app->finished(&exit_code));
     QCOMPARE(exit_code, 0);
     QCOMPARE(app->process.readAllStandardOutput(), QByteArray());
+}
+
+void TestWindowsProgram::missing_chinese_font_is_said_data()
+{
+    QTest::addColumn<bool>("latin_only"); // a Windows without Chinese fonts, or this machine's
+
+    QTest::newRow("no Chinese font") << true;
+    QTest::newRow("Chinese fonts") << false;
+}
+
+// As on Linux: one line on standard error, naming what brings the fonts; none where they are.
+void TestWindowsProgram::missing_chinese_font_is_said()
+{
+    QFETCH(bool, latin_only);
+    std::unique_ptr<WinePrefix> own;
+    if (latin_only) {
+        own = std::make_unique<WinePrefix>(QString(), WinePrefix::Fonts::LatinOnly);
+        QVERIFY2(own->ready, "wineboot made no Wine prefix");
+    }
+    const WinePrefix& on = own ? *own : *prefix;
+    Launch launch;
+    launch.program = u"wine"_s;
+    launch.arguments = {program};
+    launch.set = on.environment();
+    launch.window_wait_ms = 60000;
+    App running(launch);
+    QVERIFY(!running.window.isEmpty());
+    tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, running.window});
+    keys({u"alt+F4"_s});
+    int exit_code = -1;
+    QVERIFY(running.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    const QString errors = QString::fromUtf8(running.process.readAllStandardError());
+    const QStringList reports = errors.split(u'\n').filter(u"no Chinese font is installed"_s);
+    QCOMPARE(reports.size(), latin_only ? 1 : 0);
+    if (latin_only) {
+        QVERIFY2(reports[0].contains(u"Chinese (Simplified) Supplemental Fonts"_s),
+                 qPrintable(reports[0]));
+    }
 }
 
 void TestWindowsProgram::memory_is_closed_to_other_processes()

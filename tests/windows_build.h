@@ -54,12 +54,31 @@ inline QString windows_path(const QString& path)
 class WinePrefix
 {
 public:
-    // language: the LANG its programs run with, which sets Windows' UI language.
-    explicit WinePrefix(const QString& language = {}) : language(language)
+    // Which of this machine's fonts Wine offers its programs: all, or DejaVu's alone (a
+    // Windows without Chinese fonts).
+    enum class Fonts
     {
+        System,
+        LatinOnly
+    };
+
+    // language: the LANG its programs run with, which sets Windows' UI language.
+    explicit WinePrefix(const QString& language = {}, Fonts fonts = Fonts::System)
+        : language(language)
+    {
+        if (fonts == Fonts::LatinOnly) {
+            QFile config(folder.filePath(u"fonts.conf"_s));
+            ready = config.open(QIODevice::WriteOnly);
+            config.write("<?xml version=\"1.0\"?>\n"
+                         "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
+                         folder.filePath(u"fontconfig-cache"_s).toUtf8() +
+                         "</cachedir></fontconfig>\n");
+            font_config = config.fileName();
+        }
         int status = -1;
         tool(u"wineboot"_s, {u"--init"_s}, &status, environment(), 180000);
-        ready = status == 0 && QFileInfo::exists(drive_c(u"windows"_s));
+        ready = (fonts == Fonts::System || ready) && status == 0 &&
+                QFileInfo::exists(drive_c(u"windows"_s));
         // wineboot returns before its server has written everything down.
         tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment(), 60000);
         // Wine's prefixes start as Windows 7, which Qt no longer supports.
@@ -115,6 +134,9 @@ public:
         if (!language.isEmpty()) {
             set.insert(u"LANG"_s, language);
             set.insert(u"LC_ALL"_s, language);
+        }
+        if (!font_config.isEmpty()) {
+            set.insert(u"FONTCONFIG_FILE"_s, font_config);
         }
         return set;
     }
@@ -176,6 +198,7 @@ public:
 
     QString language;
     QTemporaryDir folder;
+    QString font_config;
     bool ready = false;
 };
 

@@ -10,8 +10,15 @@ prefix=$1 version=$2 dpi=$3 light=$4
 shift 4
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export TOVRELIN_WINDOWS_VERSION="$version" TOVRELIN_DPI="$dpi" TOVRELIN_LIGHT="$light"
+# TOVRELIN_LATIN_FONTS_ONLY=1: Wine offers DejaVu alone, as a Windows without Chinese fonts.
+if [ "${TOVRELIN_LATIN_FONTS_ONLY:-0}" = 1 ]; then
+    mkdir -p "$prefix"
+    printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+        /usr/share/fonts/truetype/dejavu "$prefix/fontconfig-cache" >"$prefix/fonts.conf"
+    export FONTCONFIG_FILE="$prefix/fonts.conf"
+fi
 if [ ! -f "$prefix/.tovrelin-ready" ]; then
-    rm -rf "$prefix"
+    find "$prefix" -mindepth 1 -maxdepth 1 ! -name fonts.conf -exec rm -rf {} + 2>/dev/null || true
     wineboot --init >/dev/null 2>&1
     wine winecfg -v win10 >/dev/null 2>&1
     # Wine (8) has no Windows 11 of its own: Windows 11 is Windows 10 from build 22000 on,
