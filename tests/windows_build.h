@@ -141,7 +141,26 @@ public:
         return set;
     }
 
-    QString drive_c(const QString& path) const { return folder.filePath(u"drive_c/"_s + path); }
+    // A path of the prefix's drive C, or, once add_drive_d() has made it, of drive D ("D:/…").
+    QString drive_c(const QString& path) const
+    {
+        if (path == u"D:"_s || path.startsWith(u"D:/"_s)) {
+            return folder.filePath(u"drive_d"_s + path.mid(2));
+        }
+        return folder.filePath(u"drive_c/"_s + path);
+    }
+
+    // A second drive, D:, an empty folder of the prefix's; true once Wine sees it.
+    bool add_drive_d() const
+    {
+        if (!QDir(folder.path()).mkpath(u"drive_d"_s) ||
+            !QFile::link(folder.filePath(u"drive_d"_s), folder.filePath(u"dosdevices/d:"_s))) {
+            return false;
+        }
+        tool(u"wineserver"_s, {u"--kill"_s}, nullptr, environment());
+        tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment());
+        return true;
+    }
 
     // wine running a Windows program, its output, and its exit code through status.
     QString run(const QStringList& arguments, int* status = nullptr) const

@@ -1,11 +1,14 @@
 ; The Windows installer. Built by scripts/build-windows with makensis, which defines VERSION,
-; SOURCE (the portable folder), OUTPUT, SIZE_KB (the folder's size) and FILE_LIST (the
-; uninstaller's Delete and RMDir lines for each file and folder of SOURCE).
+; SOURCE (the portable folder), OUTPUT, SIZE_KB (the folder's size), FILE_LIST (the
+; uninstaller's Delete and RMDir lines for each file and folder of SOURCE) and WELCOME_BITMAP
+; (the welcome and finish pages' picture, made from the program's icon).
 ;
 ; Simplified Chinese or English, as the system's UI language is. Per machine for an
-; administrator, per user otherwise or when chosen (/AllUsers, /CurrentUser). A second run
-; finds the installed copy and upgrades it where it is. Nothing is written or removed while
-; the installed program runs.
+; administrator, per user otherwise or when chosen (/AllUsers, /CurrentUser). There is one
+; installation at a time: a second run, in either mode, upgrades the installed copy where it
+; is, or refuses where it may not write there. Each uninstaller removes its own copy, and the
+; entry and shortcuts of that copy alone. Nothing is written or removed while the installed
+; program runs.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -47,13 +50,20 @@ ShowUninstDetails nevershow
 !define MUI_ICON "${SOURCE}\tovrelin.ico"
 !define MUI_UNICON "${SOURCE}\tovrelin.ico"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WELCOME_BITMAP}"
 
 Var Installed ; the folder of the copy this install mode already has, or empty
 Var InstalledVersion
 Var CommandLineFolder ; /D=, which MultiUser's defaults would overwrite
+Var CreatedFolder ; the outermost folder the install made for $INSTDIR, or empty
+Var OwnEntry ; the uninstaller's: 1 where an uninstall entry names its folder
 
 !insertmacro MUI_PAGE_WELCOME
+; Names the button as it reads (NSIS's Chinese text names another).
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceBottom)"
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}\licenses\Tovrelin.txt"
+; An installed copy fixes the mode: its own.
+!define MULTIUSER_PAGE_CUSTOMFUNCTION_PRE SkipFolderWhenUpgrading
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipFolderWhenUpgrading
@@ -82,6 +92,10 @@ LangString NewerInstalled ${LANG_ENGLISH} "Tovrelin $InstalledVersion, a newer v
 LangString NewerInstalled ${LANG_SIMPCHINESE} "$INSTDIR 中已安装较新的 Tovrelin $InstalledVersion。$\r$\n$\r$\n要用 ${VERSION} 版替换它吗？"
 LangString OldNotRemoved ${LANG_ENGLISH} "The installed copy in $INSTDIR could not be removed for the upgrade. Nothing was installed."
 LangString OldNotRemoved ${LANG_SIMPCHINESE} "无法移除 $INSTDIR 中已安装的版本以进行升级，未安装任何内容。"
+LangString LicenceBottom ${LANG_ENGLISH} "If you accept the terms of the agreement, click I Agree to continue. You must accept the agreement to install $(^NameDA)."
+LangString LicenceBottom ${LANG_SIMPCHINESE} "如果你接受许可证的条款，请点击 [我接受(I)] 继续安装。你必须在接受后才能安装 $(^NameDA)。"
+LangString InstalledForAll ${LANG_ENGLISH} "Tovrelin is already installed for all users of this computer, in $0.$\r$\n$\r$\nOnly an administrator can upgrade that installation: run this setup as an administrator, or ask one to. Nothing was installed."
+LangString InstalledForAll ${LANG_SIMPCHINESE} "本机已为所有用户安装了 Tovrelin（$0）。$\r$\n$\r$\n只有管理员才能升级该安装：请以管理员身份运行本安装程序，或请管理员运行。未安装任何内容。"
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -158,6 +172,26 @@ FunctionEnd
 Function .onInit
     StrCpy $CommandLineFolder $INSTDIR
     !insertmacro MULTIUSER_INIT
+    ; No copy in this mode, but one in the other: that one is upgraded, where it is, or, per
+    ; machine without the rights to write there, nothing is done.
+    ${If} $Installed == ""
+        ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+        ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $MultiUser.InstallMode == "CurrentUser"
+        ${AndIf} $0 != ""
+            ${If} $MultiUser.Privileges == "Admin"
+            ${OrIf} $MultiUser.Privileges == "Power"
+                Call MultiUser.InstallMode.AllUsers
+            ${Else}
+                MessageBox MB_OK|MB_ICONSTOP "$(InstalledForAll)" /SD IDOK
+                SetErrorLevel 2
+                Quit
+            ${EndIf}
+        ${ElseIf} $MultiUser.InstallMode == "AllUsers"
+        ${AndIf} $1 != ""
+            Call MultiUser.InstallMode.CurrentUser
+        ${EndIf}
+    ${EndIf}
 FunctionEnd
 
 Function SkipFolderWhenUpgrading
@@ -179,6 +213,19 @@ Section "$(ProgramSection)" ProgramSection
     SectionIn RO
     Call WaitUntilClosed
     Call EndClipboardKeeper
+    ; The folders this install makes, so that its uninstall can remove them once empty; an
+    ; upgrade keeps what the first install made.
+    StrCpy $CreatedFolder ""
+    ${If} $Installed != ""
+        ReadRegStr $CreatedFolder SHCTX "${UNINSTALL_KEY}" "CreatedFolder"
+    ${Else}
+        StrCpy $0 $INSTDIR
+        ${DoUntil} ${FileExists} "$0\*.*"
+            StrCpy $CreatedFolder $0
+            ${GetParent} $0 $0
+            ${IfThen} $0 == "" ${|} ${ExitDo} ${|}
+        ${Loop}
+    ${EndIf}
     ${If} $Installed != ""
         ${VersionCompare} $InstalledVersion "${VERSION}" $0
         ${If} $0 == 1
@@ -215,6 +262,9 @@ Section "$(ProgramSection)" ProgramSection
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "DesktopShortcut" 0
+    ${If} $CreatedFolder != ""
+        WriteRegStr SHCTX "${UNINSTALL_KEY}" "CreatedFolder" $CreatedFolder
+    ${EndIf}
 SectionEnd
 
 Section /o "$(DesktopSection)" DesktopSection
@@ -239,24 +289,52 @@ Function FindInstalledCopy
     ${EndIf}
 FunctionEnd
 
-; The uninstaller belongs to the entry, per machine or per user, that names its folder.
+; The uninstaller belongs to its own folder, and to the entry, per machine or per user, that
+; names it; MultiUser would take the folder from the per-machine entry instead.
 Function un.onInit
+    StrCpy $1 $INSTDIR
     !insertmacro MULTIUSER_UNINIT
-    SetShellVarContext current
-    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $0 != $INSTDIR
+    StrCpy $INSTDIR $1
+    StrCpy $OwnEntry 1
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == $INSTDIR
         SetShellVarContext all
+    ${Else}
+        SetShellVarContext current
+        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ${IfThen} $0 != $INSTDIR ${|} StrCpy $OwnEntry 0 ${|}
     ${EndIf}
 FunctionEnd
 
 Section "Uninstall"
     Call un.WaitUntilClosed
     Call un.EndClipboardKeeper
-    Delete "$SMPROGRAMS\${APP}.lnk"
-    Delete "$DESKTOP\${APP}.lnk"
+    ; Shortcuts and the entry are this copy's only where an entry names it.
+    StrCpy $2 ""
+    ${If} $OwnEntry == 1
+        Delete "$SMPROGRAMS\${APP}.lnk"
+        Delete "$DESKTOP\${APP}.lnk"
+        ReadRegStr $2 SHCTX "${UNINSTALL_KEY}" "CreatedFolder"
+    ${EndIf}
     ; Only what was installed: the folder may be one the user chose, holding files of theirs.
     !include "${FILE_LIST}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
-    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ; Then the folders the install made around it, while they are empty, up to the outermost:
+    ; only ever the folder's own parents.
+    StrLen $3 $2
+    StrCpy $4 $INSTDIR $3
+    ${If} $2 != ""
+    ${AndIf} $4 == $2
+        StrCpy $0 $INSTDIR
+        ${Do}
+            ${GetParent} $0 $0
+            StrLen $4 $0
+            ${IfThen} $4 < $3 ${|} ${ExitDo} ${|}
+            RMDir $0
+        ${Loop}
+    ${EndIf}
+    ${If} $OwnEntry == 1
+        DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ${EndIf}
 SectionEnd
