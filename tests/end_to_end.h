@@ -44,6 +44,21 @@ inline void keys(const QStringList& names)
     tool(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + names);
 }
 
+// A fontconfig file in folder that offers DejaVu alone: a system without Chinese fonts, for
+// whatever reads FONTCONFIG_FILE (the program, Wine). Its path, or nothing if it was not written.
+inline QString latin_only_font_config(const QString& folder)
+{
+    QFile config(QDir(folder).filePath(u"fonts.conf"_s));
+    if (!config.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                 "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
+                 QDir(folder).filePath(u"fontconfig-cache"_s).toUtf8() +
+                 "</cachedir></fontconfig>\n");
+    return config.fileName();
+}
+
 inline QStringList repeated(const QString& key, int times)
 {
     QStringList list;

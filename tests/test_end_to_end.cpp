@@ -594,13 +594,9 @@ void TestEndToEnd::missing_chinese_font_is_reported()
     QTemporaryDir folder;
     Launch launch;
     if (dejavu_only) {
-        QFile config(folder.filePath(u"fonts.conf"_s));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                     "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
-                     folder.filePath(u"cache"_s).toUtf8() + "</cachedir></fontconfig>\n");
-        config.close();
-        launch.set.insert(u"FONTCONFIG_FILE"_s, config.fileName());
+        const QString config = latin_only_font_config(folder.path());
+        QVERIFY(!config.isEmpty());
+        launch.set.insert(u"FONTCONFIG_FILE"_s, config);
     }
     App app(launch);
     QString errors;

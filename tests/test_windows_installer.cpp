@@ -5,6 +5,49 @@
 
 using namespace windows_build;
 
+namespace {
+
+// Where each mode installs, under drive_c (~ the user's folder), and its entry.
+struct Mode
+{
+    QString folder;
+    QString start_menu;
+    QString key_root;
+};
+
+Mode mode(bool per_machine)
+{
+    return per_machine
+               ? Mode{u"Program Files/Tovrelin"_s,
+                      u"ProgramData/Microsoft/Windows/Start Menu/Programs"_s, u"HKLM"_s}
+               : Mode{u"~/AppData/Local/Programs/Tovrelin"_s,
+                      u"~/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"_s, u"HKCU"_s};
+}
+
+const QString uninstall_key =
+    u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
+
+// Runs the uninstaller of the copy in `installed_in` (`folder` under drive_c) silently. It
+// copies itself away and returns at once: true once its work is done.
+bool uninstall(const WinePrefix& on, const QString& installed_in, const QString& folder)
+{
+    int status = -1;
+    on.run({installed_in + u"\\uninstall.exe"_s, u"/S"_s}, &status);
+    if (status != 0) {
+        return false;
+    }
+    for (QDeadlineTimer deadline(60000);
+         QFileInfo::exists(on.drive_c(folder + u"/uninstall.exe"_s)); QTest::qWait(100)) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+    }
+    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, on.environment(), 60000);
+    return true;
+}
+
+} // namespace
+
 class TestWindowsInstaller : public QObject, public WindowsBuild
 {
     Q_OBJECT
@@ -84,7 +127,7 @@ void TestWindowsInstaller::installer_leaves_nothing_behind()
         QVERIFY2(QFileInfo::exists(fresh.drive_c(folder + file)), qPrintable(folder + file));
     }
     QVERIFY(QFileInfo::exists(fresh.drive_c(start_menu + u"/Programs/Tovrelin.lnk"_s)));
-    const QString key = u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
+    const QString key = uninstall_key;
     const QString installed_in =
         (drive_d ? QString() : u"C:\\"_s) + QString(folder).replace(u'/', u'\\');
     const auto entry = fresh.registry(key_root + key);
@@ -111,12 +154,7 @@ void TestWindowsInstaller::installer_leaves_nothing_behind()
         cancel(*installed);
     }
 
-    // The uninstaller copies itself away and returns at once: wait for its work to be done.
-    fresh.run({installed_in + u"\\uninstall.exe"_s, u"/S"_s}, &status);
-    QCOMPARE(status, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(fresh.drive_c(folder + u"/uninstall.exe"_s)),
-                             60000);
-    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, fresh.environment(), 60000);
+    QVERIFY(uninstall(fresh, installed_in, folder));
     for (qsizetype i = 0; i < places.size(); ++i) {
         QCOMPARE(fresh.listing(places[i]), before[i]);
     }
@@ -125,30 +163,6 @@ void TestWindowsInstaller::installer_leaves_nothing_behind()
     QCOMPARE(QFileInfo::exists(fresh.drive_c(QFileInfo(folder).path())), around_existed);
     QVERIFY(fresh.registry(key_root + key).isEmpty());
 }
-
-namespace {
-
-// Where each mode installs, under drive_c (~ the user's folder), and its entry.
-struct Mode
-{
-    QString folder;
-    QString start_menu;
-    QString key_root;
-};
-
-Mode mode(bool per_machine)
-{
-    return per_machine
-               ? Mode{u"Program Files/Tovrelin"_s,
-                      u"ProgramData/Microsoft/Windows/Start Menu/Programs"_s, u"HKLM"_s}
-               : Mode{u"~/AppData/Local/Programs/Tovrelin"_s,
-                      u"~/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"_s, u"HKCU"_s};
-}
-
-const QString uninstall_key =
-    u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
-
-} // namespace
 
 void TestWindowsInstaller::installer_keeps_one_installation_data()
 {
@@ -172,19 +186,16 @@ void TestWindowsInstaller::installer_keeps_one_installation()
         each->folder.replace(u"~"_s, fresh.user_folder());
         each->start_menu.replace(u"~"_s, fresh.user_folder());
     }
-    const QStringList places{first.folder,
-                             other.folder,
-                             first.start_menu,
-                             other.start_menu,
-                             u"users/Public/Desktop"_s,
-                             QFileInfo(mode(false).folder).path()};
+    // The user's Programs folder, which a per-user install may make.
+    const QString user_programs = QFileInfo(first_per_machine ? other.folder : first.folder).path();
+    const QStringList places{
+        first.folder, other.folder, first.start_menu, other.start_menu, u"users/Public/Desktop"_s,
+        user_programs};
     QStringList before;
     for (const QString& place : places) {
-        before << fresh.listing(QString(place).replace(u"~"_s, fresh.user_folder()));
+        before << fresh.listing(place);
     }
-    const QString user_programs = places.last();
-    const bool user_programs_existed = QFileInfo::exists(
-        fresh.drive_c(QString(user_programs).replace(u"~"_s, fresh.user_folder())));
+    const bool user_programs_existed = QFileInfo::exists(fresh.drive_c(user_programs));
 
     int status = -1;
     fresh.run({setup(), u"/S"_s, first_per_machine ? u"/AllUsers"_s : u"/CurrentUser"_s}, &status);
@@ -200,16 +211,12 @@ void TestWindowsInstaller::installer_keeps_one_installation()
              installed_in);
     QVERIFY(fresh.registry(other.key_root + uninstall_key).isEmpty());
 
-    fresh.run({installed_in + u"\\uninstall.exe"_s, u"/S"_s}, &status);
-    QCOMPARE(status, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(fresh.drive_c(first.folder)), 60000);
-    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, fresh.environment(), 60000);
+    QVERIFY(uninstall(fresh, installed_in, first.folder));
+    QVERIFY(!QFileInfo::exists(fresh.drive_c(first.folder)));
     for (qsizetype i = 0; i < places.size(); ++i) {
-        QCOMPARE(fresh.listing(QString(places[i]).replace(u"~"_s, fresh.user_folder())), before[i]);
+        QCOMPARE(fresh.listing(places[i]), before[i]);
     }
-    QCOMPARE(QFileInfo::exists(
-                 fresh.drive_c(QString(user_programs).replace(u"~"_s, fresh.user_folder()))),
-             user_programs_existed);
+    QCOMPARE(QFileInfo::exists(fresh.drive_c(user_programs)), user_programs_existed);
     QVERIFY(fresh.registry(u"HKLM"_s + uninstall_key).isEmpty());
     QVERIFY(fresh.registry(u"HKCU"_s + uninstall_key).isEmpty());
 }
@@ -247,20 +254,16 @@ void TestWindowsInstaller::uninstaller_removes_its_own_copy_alone()
     const auto machine_entry = fresh.registry(u"HKLM"_s + uninstall_key);
     QVERIFY(!machine_entry.isEmpty());
 
-    fresh.run({user_in + u"\\uninstall.exe"_s, u"/S"_s}, &status);
-    QCOMPARE(status, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(fresh.drive_c(user.folder)), 60000);
-    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, fresh.environment(), 60000);
+    QVERIFY(uninstall(fresh, user_in, user.folder));
+    QVERIFY(!QFileInfo::exists(fresh.drive_c(user.folder)));
     QVERIFY(fresh.registry(u"HKCU"_s + uninstall_key).isEmpty());
     QVERIFY(!QFileInfo::exists(fresh.drive_c(user.start_menu + u"/Tovrelin.lnk"_s)));
     QCOMPARE(fresh.listing(machine.folder), machine_files);
     QCOMPARE(fresh.registry(u"HKLM"_s + uninstall_key), machine_entry);
     QVERIFY(QFileInfo::exists(fresh.drive_c(machine.start_menu + u"/Tovrelin.lnk"_s)));
 
-    fresh.run({u"C:\\Program Files\\Tovrelin\\uninstall.exe"_s, u"/S"_s}, &status);
-    QCOMPARE(status, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(fresh.drive_c(machine.folder)), 60000);
-    tool(u"wineserver"_s, {u"--wait"_s}, nullptr, fresh.environment(), 60000);
+    QVERIFY(uninstall(fresh, u"C:\\Program Files\\Tovrelin"_s, machine.folder));
+    QVERIFY(!QFileInfo::exists(fresh.drive_c(machine.folder)));
     QVERIFY(fresh.registry(u"HKLM"_s + uninstall_key).isEmpty());
     QVERIFY(!QFileInfo::exists(fresh.drive_c(machine.start_menu + u"/Tovrelin.lnk"_s)));
 }
@@ -286,8 +289,7 @@ void TestWindowsInstaller::installer_upgrades_in_place()
     QVERIFY2(fresh.ready, "wineboot made no Wine prefix");
     const QString folder = u"软件 安装/Tovrelin"_s;
     const QString installed_in = u"C:\\软件 安装\\Tovrelin"_s;
-    const QString key =
-        u"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrelin"_s;
+    const QString key = u"HKLM"_s + uninstall_key;
     const QString desktop_link = u"users/Public/Desktop/Tovrelin.lnk"_s;
     int status = -1;
     fresh.run(QStringList{setup(), u"/S"_s} + to_end_of_line(u"/D="_s + installed_in), &status);

@@ -67,13 +67,8 @@ public:
         : language(language)
     {
         if (fonts == Fonts::LatinOnly) {
-            QFile config(folder.filePath(u"fonts.conf"_s));
-            ready = config.open(QIODevice::WriteOnly);
-            config.write("<?xml version=\"1.0\"?>\n"
-                         "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
-                         folder.filePath(u"fontconfig-cache"_s).toUtf8() +
-                         "</cachedir></fontconfig>\n");
-            font_config = config.fileName();
+            font_config = latin_only_font_config(folder.path());
+            ready = !font_config.isEmpty();
         }
         int status = -1;
         tool(u"wineboot"_s, {u"--init"_s}, &status, environment(), 180000);
