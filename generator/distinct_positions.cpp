@@ -112,40 +112,6 @@ void partial_shuffle(UniformDraws& random, std::size_t pool_size, std::size_t co
     }
 }
 
-// The same shuffle over the dense array. Step i's slot depends on its random word alone, not
-// on the array, so drawing it look_ahead steps early takes the same words in the same order
-// and leaves time to fetch the slot from memory.
-void partial_shuffle(UniformDraws& random, std::size_t pool_size, std::size_t count,
-                     std::size_t first, DenseSlots& slots, Runs& rest)
-{
-    if (first != 0) {
-        slots.set(first, 0);
-    }
-    constexpr std::size_t ahead = DenseSlots::look_ahead;
-    std::array<std::size_t, ahead> upcoming{};
-    std::size_t drawn = 1;
-    const auto draw_next = [&] {
-        const std::size_t j = drawn + random.below(pool_size - drawn);
-        slots.prefetch(j);
-        upcoming[drawn % ahead] = j;
-        ++drawn;
-    };
-    while (drawn < count && drawn <= ahead) {
-        draw_next();
-    }
-    for (std::size_t i = 1; i < count; ++i) {
-        const std::size_t j = upcoming[i % ahead];
-        if (drawn < count) {
-            draw_next();
-        }
-        rest.push(slots.get(j));
-        if (j != i) {
-            slots.set(j, slots.get(i));
-        }
-    }
-    secure_wipe(upcoming);
-}
-
 // The positions after first, by the cheapest way for the pool's size and the count.
 void draw_rest(UniformDraws& random, std::size_t pool_size, std::size_t count, std::size_t first,
                PositionSink& sink)

@@ -23,9 +23,6 @@ inline constexpr std::size_t small_count = 32;
 class DenseSlots
 {
 public:
-    // Slots are touched at random, so each step asks for its slot a few steps ahead.
-    static constexpr std::size_t look_ahead = 16;
-
     explicit DenseSlots(std::size_t size) : slots(size)
     {
         std::iota(slots.begin(), slots.end(), std::uint32_t{0});
@@ -38,14 +35,6 @@ public:
     void set(std::size_t slot, std::size_t value)
     {
         slots[slot] = static_cast<std::uint32_t>(value);
-    }
-    void prefetch(std::size_t slot) const
-    {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&slots[slot], 1);
-#else
-        (void)slot;
-#endif
     }
 
 private:
