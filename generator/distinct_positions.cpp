@@ -20,16 +20,6 @@ using slot_stores::SmallSlots;
 // proportion to the count.
 constexpr std::size_t dense_ratio = 4;
 
-// Drawing again while a taken position comes up costs pool * ln(pool / (pool - count)) draws,
-// 1.53 a position at 60 % of the pool, against one a position for the shuffle; but the
-// shuffle's array takes a cache miss a step once the pool is large, and falls off a cliff once
-// it leaves the last-level cache. So the cut stays where the redraw's extra draws are few
-// (bench_generator's pick_positions_half_of_2_21 measures a large draw on this side of it).
-bool redraw_is_cheaper(std::size_t pool_size, std::size_t count)
-{
-    return count <= pool_size / 5 * 3;
-}
-
 // Hands the positions after the first to the sink a run at a time, so that a long draw is
 // never held here as a whole.
 class Runs
@@ -61,38 +51,6 @@ private:
     std::size_t used = 0;
 };
 
-// Uniform draws, each taken position drawn again: every ordered selection equally likely.
-void draw_until_new(UniformDraws& random, std::size_t pool_size, std::size_t count,
-                    std::size_t first, PositionSink& sink)
-{
-    std::vector<std::uint64_t> taken((pool_size + 63) / 64, 0);
-    taken[first / 64] |= std::uint64_t{1} << (first % 64);
-    std::array<std::size_t, 512> run{};
-    std::size_t used = 0;
-    std::size_t wanted = count - 1;
-    // The run is handed over when full or when it completes the draw, so that each draw has a
-    // single test of the count.
-    std::size_t hand_over_at = std::min(run.size(), wanted);
-    random.run_below(pool_size, [&](std::size_t position) {
-        std::uint64_t& word = taken[position / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (position % 64);
-        // Written either way and kept only if new: no branch on what is a coin toss.
-        run[used] = position;
-        used += (word & bit) == 0 ? 1 : 0;
-        word |= bit;
-        if (used == hand_over_at) [[unlikely]] {
-            sink.take_rest({run.data(), used});
-            wanted -= used;
-            used = 0;
-            hand_over_at = std::min(run.size(), wanted);
-            return wanted > 0;
-        }
-        return true;
-    });
-    secure_wipe(run);
-    secure_wipe(taken);
-}
-
 // Fisher-Yates stopped after count steps: step i takes a uniform slot j in [i, pool_size)
 // and moves slot i's value into j. Slot i is never read again, so it is not written. Step 0
 // took first, before the slots existed.
@@ -118,10 +76,6 @@ void draw_rest(UniformDraws& random, std::size_t pool_size, std::size_t count, s
 {
     // Past 32 bits a pool is never dense: its array or bit set would not fit in memory.
     const bool dense = pool_size / dense_ratio <= count && pool_size <= UINT32_MAX;
-    if (dense && redraw_is_cheaper(pool_size, count)) {
-        draw_until_new(random, pool_size, count, first, sink);
-        return;
-    }
     Runs rest(sink);
     if (dense) {
         DenseSlots slots(pool_size);

@@ -118,9 +118,4 @@ void SystemWords::refill()
     left = words.size();
 }
 
-void SystemWords::wipe(std::size_t from, std::size_t count)
-{
-    secure_wipe(words.data() + from, count * sizeof(words[0]));
-}
-
 } // namespace tovrelin

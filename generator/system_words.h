@@ -27,21 +27,8 @@ public:
         return value;
     }
 
-    // Hands the buffered words to use(words, count), refilling first if none is left; use
-    // returns how many it consumed from the end of the run, which are then wiped.
-    template <typename Use> void consume_run(Use use)
-    {
-        if (left == 0) {
-            refill();
-        }
-        const std::size_t used = use(static_cast<const std::uint32_t*>(words.data()), left);
-        left -= used;
-        wipe(left, used);
-    }
-
 private:
     void refill();
-    void wipe(std::size_t from, std::size_t count);
 
     // 16 KiB a read: the kernel's rate no longer grows with larger reads, and a short request
     // costs one read in many hundred.
