@@ -13,8 +13,6 @@ namespace {
 
 using slot_stores::DenseSlots;
 using slot_stores::HashedSlots;
-using slot_stores::small_count;
-using slot_stores::SmallSlots;
 
 // At or below this pool-to-count ratio, memory in proportion to the pool is memory in
 // proportion to the count.
@@ -79,9 +77,6 @@ void draw_rest(UniformDraws& random, std::size_t pool_size, std::size_t count, s
     Runs rest(sink);
     if (dense) {
         DenseSlots slots(pool_size);
-        partial_shuffle(random, pool_size, count, first, slots, rest);
-    } else if (count <= small_count) {
-        SmallSlots slots;
         partial_shuffle(random, pool_size, count, first, slots, rest);
     } else {
         HashedSlots slots(count);

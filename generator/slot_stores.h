@@ -16,9 +16,6 @@
 
 namespace tovrelin::slot_stores {
 
-// Up to this many draws a linear scan of the displaced entries beats hashing.
-inline constexpr std::size_t small_count = 32;
-
 // 32-bit slots halve the memory the shuffle walks through; wider pools are never dense.
 class DenseSlots
 {
@@ -42,39 +39,6 @@ private:
 };
 
 // Sparse: only slots written so far are kept, so memory follows the count, not the pool.
-class SmallSlots
-{
-public:
-    SmallSlots() = default;
-    ~SmallSlots() { secure_wipe(entries); }
-    SmallSlots(const SmallSlots&) = delete;
-    SmallSlots& operator=(const SmallSlots&) = delete;
-
-    std::size_t get(std::size_t slot) const
-    {
-        for (std::size_t k = 0; k < used; ++k) {
-            if (entries[k].first == slot) {
-                return entries[k].second;
-            }
-        }
-        return slot;
-    }
-    void set(std::size_t slot, std::size_t value)
-    {
-        for (std::size_t k = 0; k < used; ++k) {
-            if (entries[k].first == slot) {
-                entries[k].second = value;
-                return;
-            }
-        }
-        entries[used++] = {slot, value};
-    }
-
-private:
-    std::array<std::pair<std::size_t, std::size_t>, small_count> entries{};
-    std::size_t used = 0;
-};
-
 // Open addressing with linear probing, at most half full; slot + 1 is stored so that 0
 // marks an empty cell.
 class HashedSlots
