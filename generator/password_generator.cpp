@@ -1,7 +1,6 @@
 #include "password_generator.h"
 
 #include "attempt_budget.h"
-#include "fast_modulo.h"
 #include "length_text.h"
 #include "position_sink.h"
 #include "process/secure_wipe.h"
@@ -148,10 +147,8 @@ std::size_t acceptable_first_entries(FirstRule rule, const ClassSelection& class
 template <typename AcceptFirst> class CharactersAt : public PositionSink
 {
 public:
-    CharactersAt(std::u32string_view pool, std::size_t doubled, std::size_t length,
-                 AcceptFirst accept_first)
-        : pool(pool), doubled(doubled), length(length), accept_first(accept_first),
-          modulo(doubled <= UINT32_MAX ? static_cast<std::uint32_t>(pool.size()) : 1)
+    CharactersAt(std::u32string_view pool, std::size_t length, AcceptFirst accept_first)
+        : pool(pool), length(length), accept_first(accept_first)
     {
     }
 
@@ -172,15 +169,8 @@ public:
         // A run is short, so zeroing it first costs little: it is still in cache.
         text.resize(done + positions.size());
         char32_t* out = text.data() + done;
-        if (doubled <= UINT32_MAX) {
-            // A division per character would be most of the work of a long password.
-            for (const std::size_t position : positions) {
-                *out++ = pool[modulo.of(static_cast<std::uint32_t>(position))];
-            }
-        } else {
-            for (const std::size_t position : positions) {
-                *out++ = pool[position % pool.size()];
-            }
+        for (const std::size_t position : positions) {
+            *out++ = pool[position % pool.size()];
         }
     }
 
@@ -188,10 +178,8 @@ public:
 
 private:
     std::u32string_view pool;
-    std::size_t doubled;
     std::size_t length;
     AcceptFirst accept_first;
-    FastModulo modulo;
 };
 
 } // namespace
@@ -267,7 +255,7 @@ std::optional<std::u32string> PasswordGenerator::draw(std::u32string_view pool, 
         return std::nullopt;
     }
     const std::size_t doubled = attempt_budget::doubled_size(pool.size(), length);
-    CharactersAt<AcceptFirst> characters(pool, doubled, length, accept_first);
+    CharactersAt<AcceptFirst> characters(pool, length, accept_first);
     if (!random.pick_positions(doubled, length, characters)) {
         return std::nullopt;
     }

@@ -1,4 +1,3 @@
-#include "generator/fast_modulo.h"
 #include "generator/length_text.h"
 #include "generator/password_generator.h"
 
@@ -59,8 +58,6 @@ private slots:
     void doubling_data();
     void doubling();
     void doubled_positions_wrap_onto_the_pool();
-    void remainders_by_multiplication_data();
-    void remainders_by_multiplication();
     void draws_without_replacement_data();
     void draws_without_replacement();
     void astral_special_characters_are_one_entry_each();
@@ -282,42 +279,6 @@ void TestPasswordGenerator::doubled_positions_wrap_onto_the_pool()
     QCOMPARE(QString::fromStdU32String(result.text), u"90101335522334466778899"_s);
     QCOMPARE(source.calls.size(), std::size_t{1});
     QCOMPARE(source.calls[0].pool_size, std::size_t{40});
-}
-
-void TestPasswordGenerator::remainders_by_multiplication_data()
-{
-    QTest::addColumn<quint32>("divisor");
-
-    // The divisors where such a formula goes wrong first: 1, powers of two and their
-    // neighbours, the widest, and pool sizes the generator meets.
-    for (const quint32 divisor :
-         {1u, 2u, 3u, 7u, 20u, 52u, 104u, 1u << 16, (1u << 16) + 1, (1u << 31) - 1, 1u << 31,
-          (1u << 31) + 1, UINT32_MAX - 1, UINT32_MAX}) {
-        QTest::addRow("%u", divisor) << divisor;
-    }
-}
-
-// Positions of a long draw are mapped onto the pool by multiplications; they must give
-// exactly the remainder, up to the widest position.
-void TestPasswordGenerator::remainders_by_multiplication()
-{
-    QFETCH(quint32, divisor);
-
-    const tovrelin::FastModulo modulo(divisor);
-    std::vector<quint32> numbers = {0,
-                                    1,
-                                    divisor - 1,
-                                    divisor,
-                                    UINT32_MAX,
-                                    UINT32_MAX - 1,
-                                    UINT32_MAX / divisor * divisor,
-                                    UINT32_MAX / divisor * divisor - 1};
-    for (int i = 0; i < 100000; ++i) {
-        numbers.push_back(QRandomGenerator::global()->generate());
-    }
-    for (const quint32 n : numbers) {
-        QCOMPARE(modulo.of(n), n % divisor);
-    }
 }
 
 void TestPasswordGenerator::draws_without_replacement_data()
