@@ -17,7 +17,7 @@ using tovrelin::SystemRandomSource;
 
 namespace {
 
-const std::u32string default_special = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
+const std::u32string default_special(tovrelin::initial_special_text);
 
 void run_requests(benchmark::State& state, const GenerationOptions& options)
 {
@@ -31,18 +31,18 @@ void run_requests(benchmark::State& state, const GenerationOptions& options)
 // What the window asks for at start-up: uppercase, lowercase and digits, length 8.
 void start_up_request(benchmark::State& state)
 {
-    run_requests(state, {1, 1, 1, 0, default_special, U"8"});
+    run_requests(state, {{true, true, true, false}, default_special, U"8"});
 }
 
 void all_classes_length_1000000(benchmark::State& state)
 {
-    run_requests(state, {1, 1, 1, 1, default_special, U"1000000"});
+    run_requests(state, {{true, true, true, true}, default_special, U"1000000"});
 }
 
 // Uppercase and 100,000 special characters, no letter among them: about 3,800 attempts.
 void rare_letters_in_long_special_text(benchmark::State& state)
 {
-    run_requests(state, {1, 0, 0, 1, std::u32string(100000, U'#'), U"8"});
+    run_requests(state, {{true, false, false, true}, std::u32string(100000, U'#'), U"8"});
 }
 
 void pick_positions_half_of_2_21(benchmark::State& state)
@@ -135,13 +135,28 @@ int main(int argc, char** argv)
 {
     const WorstRequest worst[] = {
         // Dense draws: the usual special text, a million long.
-        {"upper_digits_special_1000000", {1, 0, 1, 1, default_special, U"1000000"}, 26, 78},
-        {"digits_special_1000000", {0, 0, 1, 1, default_special, U"1000000"}, 20, 52},
+        {"upper_digits_special_1000000",
+         {{true, false, true, true}, default_special, U"1000000"},
+         26,
+         78},
+        {"digits_special_1000000",
+         {{false, false, true, true}, default_special, U"1000000"},
+         20,
+         52},
         // Sparse draws from 100,000 CJK characters and from a million '#'.
-        {"upper_cjk_100000_length_319", {1, 0, 0, 1, cjk_100000, U"319"}, 26, 100026},
-        {"upper_hash_1000000_length_3", {1, 0, 0, 1, hash_1000000, U"3"}, 26, 1000026},
+        {"upper_cjk_100000_length_319",
+         {{true, false, false, true}, cjk_100000, U"319"},
+         26,
+         100026},
+        {"upper_hash_1000000_length_3",
+         {{true, false, false, true}, hash_1000000, U"3"},
+         26,
+         1000026},
         // Few acceptable entries: one digit of ten is missing from a special text of 10,000.
-        {"digits_nine_in_10000_length_237", {0, 0, 1, 1, nine_digits_in_10000, U"237"}, 2, 10020},
+        {"digits_nine_in_10000_length_237",
+         {{false, false, true, true}, nine_digits_in_10000, U"237"},
+         2,
+         10020},
     };
     for (const WorstRequest& request : worst) {
         benchmark::RegisterBenchmark((std::string("at_the_time_bound/") + request.name).c_str(),

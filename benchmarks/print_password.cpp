@@ -74,7 +74,8 @@ int main(int argc, char* argv[])
     tovrelin::SystemRandomSource source;
     tovrelin::PasswordGenerator generator(source);
     const tovrelin::GenerationResult result =
-        generator.generate({1, 1, 1, 1, U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~",
+        generator.generate({{true, true, true, true},
+                            std::u32string(tovrelin::initial_special_text),
                             std::u32string(length.begin(), length.end())});
     if (result.kind != tovrelin::ResultKind::Password) {
         std::fputs("no password for that length\n", stderr);

@@ -23,16 +23,6 @@ constexpr std::u32string_view digits_pool = U"0123456789"
 
 constexpr std::size_t entries_per_digit = digits_pool.size() / 10;
 
-struct ClassSelection
-{
-    bool uppercase;
-    bool lowercase;
-    bool digits;
-    bool special;
-
-    int count() const { return int{uppercase} + int{lowercase} + int{digits} + int{special}; }
-};
-
 // What the first character must be: anything with one class; a letter where letters are
 // selected among others; otherwise (digits and special characters) a digit that the special
 // text does not hold.
@@ -69,7 +59,7 @@ struct JoinedPool
 using SelectedPools = std::array<std::u32string_view, 4>;
 
 // The selected pools in their fixed order, an empty view for each class not selected.
-SelectedPools selected_pools(const ClassSelection& classes, std::u32string_view special_text)
+SelectedPools selected_pools(const CharacterClasses& classes, std::u32string_view special_text)
 {
     return {classes.uppercase ? uppercase_pool : std::u32string_view(),
             classes.lowercase ? lowercase_pool : std::u32string_view(),
@@ -77,7 +67,7 @@ SelectedPools selected_pools(const ClassSelection& classes, std::u32string_view 
             classes.special ? special_text : std::u32string_view()};
 }
 
-std::size_t joined_size(const ClassSelection& classes, std::u32string_view special_text)
+std::size_t joined_size(const CharacterClasses& classes, std::u32string_view special_text)
 {
     std::size_t size = 0;
     for (const std::u32string_view pool : selected_pools(classes, special_text)) {
@@ -88,7 +78,7 @@ std::size_t joined_size(const ClassSelection& classes, std::u32string_view speci
 
 // The joined pool. Its memory is exactly its entries, so that wiping them leaves nothing of
 // earlier use in the block either.
-std::u32string join_pool(const ClassSelection& classes, std::u32string_view special_text)
+std::u32string join_pool(const CharacterClasses& classes, std::u32string_view special_text)
 {
     std::u32string joined;
     joined.reserve(joined_size(classes, special_text));
@@ -98,7 +88,7 @@ std::u32string join_pool(const ClassSelection& classes, std::u32string_view spec
     return joined;
 }
 
-FirstRule rule_for(const ClassSelection& classes)
+FirstRule rule_for(const CharacterClasses& classes)
 {
     if (classes.count() == 1) {
         return FirstRule::None;
@@ -120,7 +110,7 @@ DigitSet digits_in(std::u32string_view special_text)
 
 // Entries the rule accepts as first character; the first position is uniform over the pool,
 // so acceptable / pool size is the chance of one attempt.
-std::size_t acceptable_first_entries(FirstRule rule, const ClassSelection& classes,
+std::size_t acceptable_first_entries(FirstRule rule, const CharacterClasses& classes,
                                      std::u32string_view special_text,
                                      const DigitSet& digits_in_special)
 {
@@ -188,8 +178,7 @@ PasswordGenerator::PasswordGenerator(RandomSource& random) : random(random) {}
 
 GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
 {
-    const ClassSelection classes{options.uppercase, options.lowercase, options.digits,
-                                 options.special};
+    const CharacterClasses& classes = options.classes;
     if (!classes.uppercase && !classes.lowercase && !classes.digits) {
         if (classes.special) {
             return {ResultKind::Refusal, std::u32string(refusal_text)};

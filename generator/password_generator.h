@@ -8,13 +8,21 @@
 
 namespace tovrelin {
 
-// One request, as the window holds it at that moment; nothing trimmed or converted.
-struct GenerationOptions
+// The selected character classes, in the window's order.
+struct CharacterClasses
 {
     bool uppercase = false;
     bool lowercase = false;
     bool digits = false;
     bool special = false;
+
+    int count() const { return int{uppercase} + int{lowercase} + int{digits} + int{special}; }
+};
+
+// One request, as the window holds it at that moment; nothing trimmed or converted.
+struct GenerationOptions
+{
+    CharacterClasses classes;
     std::u32string special_text;
     std::u32string length_text;
 };
@@ -31,6 +39,9 @@ struct GenerationResult
     ResultKind kind = ResultKind::NoResult;
     std::u32string text;
 };
+
+// The special-character text that the window starts with: 32 characters, '?' twice.
+inline constexpr std::u32string_view initial_special_text = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
 
 // Shown instead of a password when special characters alone are selected.
 inline constexpr std::u32string_view refusal_text = U"别逗，哪有只用特殊符号做密码的...";

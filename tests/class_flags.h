@@ -10,10 +10,7 @@ inline tovrelin::GenerationOptions options_for(const QString& classes, const QSt
                                                const QString& length)
 {
     const auto selected = [&classes](qsizetype k) { return classes.at(k) == u'1'; };
-    return {selected(0),
-            selected(1),
-            selected(2),
-            selected(3),
+    return {{selected(0), selected(1), selected(2), selected(3)},
             special.toStdU32String(),
             length.toStdU32String()};
 }

@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     GenerationOptions options;
-    options.uppercase = data[0] != 0;
-    options.lowercase = data[1] != 0;
-    options.digits = data[2] != 0;
-    options.special = data[3] != 0;
+    options.classes.uppercase = data[0] != 0;
+    options.classes.lowercase = data[1] != 0;
+    options.classes.digits = data[2] != 0;
+    options.classes.special = data[3] != 0;
     const bool raw = (data[4] & 1) != 0;
     const std::uint8_t* rest = data + 5;
     const std::size_t rest_size = size - 5;
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PasswordGenerator generator(source);
     const GenerationResult result = generator.generate(options);
 
-    const bool up = options.uppercase, lo = options.lowercase, un = options.digits,
-               sp = options.special;
+    const bool up = options.classes.uppercase, lo = options.classes.lowercase,
+               un = options.classes.digits, sp = options.classes.special;
     if (!up && !lo && !un) {
         require(result.kind == (sp ? ResultKind::Refusal : ResultKind::NoResult), "kind, no draw");
         require(result.kind != ResultKind::Refusal || result.text == refusal_text, "refusal text");

@@ -475,10 +475,10 @@ void TestPasswordGenerator::arbitrary_options_give_a_consistent_result()
     PasswordGenerator generator(source);
     for (int run = 0; run < 3000; ++run) {
         GenerationOptions options;
-        options.uppercase = inputs.bounded(2) == 1;
-        options.lowercase = inputs.bounded(2) == 1;
-        options.digits = inputs.bounded(2) == 1;
-        options.special = inputs.bounded(2) == 1;
+        options.classes.uppercase = inputs.bounded(2) == 1;
+        options.classes.lowercase = inputs.bounded(2) == 1;
+        options.classes.digits = inputs.bounded(2) == 1;
+        options.classes.special = inputs.bounded(2) == 1;
         for (int i = inputs.bounded(6); i > 0; --i) {
             options.special_text += pieces[inputs.bounded(18)];
         }
@@ -487,11 +487,13 @@ void TestPasswordGenerator::arbitrary_options_give_a_consistent_result()
         }
 
         const auto result = generator.generate(options);
-        const bool letters_or_digits = options.uppercase || options.lowercase || options.digits;
+        const bool letters_or_digits =
+            options.classes.uppercase || options.classes.lowercase || options.classes.digits;
         const auto length = tovrelin::parse_length(options.length_text);
         const QString context = QString::number(run);
         if (!letters_or_digits) {
-            QCOMPARE(result.kind, options.special ? ResultKind::Refusal : ResultKind::NoResult);
+            QCOMPARE(result.kind,
+                     options.classes.special ? ResultKind::Refusal : ResultKind::NoResult);
         } else if (!length) {
             QCOMPARE(result.kind, ResultKind::NoResult);
         } else if (result.kind == ResultKind::Password) {

@@ -33,9 +33,6 @@ namespace tovrelin {
 
 namespace {
 
-// The special-character text that the field starts with: 32 characters, '?' twice.
-constexpr char32_t initial_special_text[] = U"!\"#$%&()*/+,-.:;?<=>?@[\\]^_`{|}~";
-
 // Under high contrast the text keeps the user's colour.
 void set_text_colour(QWidget* widget, QPalette::ColorRole role, Qt::GlobalColor colour)
 {
@@ -133,7 +130,8 @@ void PasswordWindow::build_options_group()
     special_field = new TextField(35, options_group);
     special_field->setObjectName(QLatin1StringView(object_names::special_field));
     special_field->setFont(kai_ti(11));
-    special_field->setText(QString::fromUcs4(initial_special_text));
+    special_field->setText(QString::fromUcs4(initial_special_text.data(),
+                                             static_cast<qsizetype>(initial_special_text.size())));
     special_field->setAccessibleName(u"特殊字符"_s);
     special_field->setAccessibleDescription(u"特殊字符类别使用的字符，可以编辑"_s);
 
@@ -235,10 +233,8 @@ void PasswordWindow::generate()
 {
     copy_button->setEnabled(true);
     GenerationOptions options;
-    options.uppercase = uppercase_box->isChecked();
-    options.lowercase = lowercase_box->isChecked();
-    options.digits = digits_box->isChecked();
-    options.special = special_box->isChecked();
+    options.classes = {uppercase_box->isChecked(), lowercase_box->isChecked(),
+                       digits_box->isChecked(), special_box->isChecked()};
     options.special_text = special_field->text().toStdU32String();
     options.length_text = length_box->text_value().toStdU32String();
     GenerationResult outcome = generator.generate(options);
