@@ -1,5 +1,8 @@
 #include "attempt_budget.h"
 
+#include "distinct_positions.h"
+#include "doubled_pool.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -10,7 +13,7 @@ namespace {
 constexpr double cut_off_bits = 40;
 
 // Work is counted as if every attempt drew all its positions: one unit a position of a dense
-// draw, two of a sparse one (from a pool more than four times the length), and a fixed amount
+// draw, two of a sparse one (its slots hashed), and a fixed amount
 // an attempt. A refused attempt in fact ends at its first position, so the count is an upper
 // bound and the admitted requests stay the same whatever the draw costs. docs/performance.md gives
 // the time bound; bench_generator's at_the_time_bound measures the worst requests.
@@ -34,13 +37,13 @@ std::size_t attempts_for(std::size_t acceptable, std::size_t entries, double bit
 // Work of one attempt drawn in full, in the units of work_budget.
 std::size_t attempt_work(std::size_t entries, std::size_t length)
 {
-    const bool sparse = doubled_size(entries, length) / 4 > length;
-    return length * (sparse ? sparse_position_cost : 1) + attempt_overhead;
+    const bool dense = draws_densely(doubled_size(entries, length), length);
+    return length * (dense ? 1 : sparse_position_cost) + attempt_overhead;
 }
 
 } // namespace
 
-bool takes_on(std::size_t acceptable, std::size_t entries, std::size_t length)
+bool admits(std::size_t acceptable, std::size_t entries, std::size_t length)
 {
     return acceptable > 0 && attempts_for(acceptable, entries, time_bound_bits) <=
                                  work_budget / attempt_work(entries, length);

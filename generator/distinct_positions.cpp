@@ -14,19 +14,15 @@ namespace {
 using slot_stores::DenseSlots;
 using slot_stores::HashedSlots;
 
-// At or below this pool-to-count ratio, memory in proportion to the pool is memory in
-// proportion to the count.
-constexpr std::size_t dense_ratio = 4;
-
 // Hands the positions after the first to the sink a run at a time, so that a long draw is
 // never held here as a whole.
-class Runs
+class PositionBatches
 {
 public:
-    explicit Runs(PositionSink& sink) : sink(sink) {}
-    ~Runs() { secure_wipe(run); }
-    Runs(const Runs&) = delete;
-    Runs& operator=(const Runs&) = delete;
+    explicit PositionBatches(PositionSink& sink) : sink(sink) {}
+    ~PositionBatches() { secure_wipe(run); }
+    PositionBatches(const PositionBatches&) = delete;
+    PositionBatches& operator=(const PositionBatches&) = delete;
 
     void push(std::size_t position)
     {
@@ -54,7 +50,7 @@ private:
 // took first, before the slots existed.
 template <typename Slots>
 void partial_shuffle(UniformDraws& random, std::size_t pool_size, std::size_t count,
-                     std::size_t first, Slots& slots, Runs& rest)
+                     std::size_t first, Slots& slots, PositionBatches& rest)
 {
     if (first != 0) {
         slots.set(first, 0);
@@ -72,10 +68,8 @@ void partial_shuffle(UniformDraws& random, std::size_t pool_size, std::size_t co
 void draw_rest(UniformDraws& random, std::size_t pool_size, std::size_t count, std::size_t first,
                PositionSink& sink)
 {
-    // Past 32 bits a pool is never dense: its array or bit set would not fit in memory.
-    const bool dense = pool_size / dense_ratio <= count && pool_size <= UINT32_MAX;
-    Runs rest(sink);
-    if (dense) {
+    PositionBatches rest(sink);
+    if (draws_densely(pool_size, count)) {
         DenseSlots slots(pool_size);
         partial_shuffle(random, pool_size, count, first, slots, rest);
     } else {
@@ -86,6 +80,14 @@ void draw_rest(UniformDraws& random, std::size_t pool_size, std::size_t count, s
 }
 
 } // namespace
+
+bool draws_densely(std::size_t pool_size, std::size_t count)
+{
+    // At or below this pool-to-count ratio, memory in proportion to the pool is memory in
+    // proportion to the count; past 32 bits the array would not fit in memory.
+    constexpr std::size_t dense_ratio = 4;
+    return pool_size / dense_ratio <= count && pool_size <= UINT32_MAX;
+}
 
 bool draw_distinct_positions(UniformDraws& random, std::size_t pool_size, std::size_t count,
                              PositionSink& sink)

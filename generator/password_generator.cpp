@@ -1,6 +1,18 @@
+// The path of one request:
+//   generate()         the classes (special alone is refused), the length text, the rule for the
+//                      first character, and whether the request is admitted (attempt_budget)
+//   join_pool()        the selected pools in the window's order, one string
+//   draw()             one attempt: pick_positions on the RandomSource, over the pool doubled
+//                      until it is at least as long as the password (doubled_pool.h)
+//   PasswordFromPositions  turns each position into its character as it arrives; refuses
+//                      the attempt at its first character if the rule does not take it
+// The system's RandomSource draws the positions by a partial shuffle (distinct_positions.cpp)
+// of exact uniform integers (uniform_draws.h) from the operating system's words
+// (system_words.cpp).
 #include "password_generator.h"
 
 #include "attempt_budget.h"
+#include "doubled_pool.h"
 #include "length_text.h"
 #include "position_sink.h"
 #include "process/secure_wipe.h"
@@ -22,16 +34,6 @@ constexpr std::u32string_view digits_pool = U"0123456789"
                                             U"0123456789";
 
 constexpr std::size_t entries_per_digit = digits_pool.size() / 10;
-
-// What the first character must be: anything with one class; a letter where letters are
-// selected among others; otherwise (digits and special characters) a digit that the special
-// text does not hold.
-enum class FirstRule
-{
-    None,
-    LetterFirst,
-    NotSpecialFirst
-};
 
 using DigitSet = std::array<bool, 10>;
 
@@ -88,15 +90,6 @@ std::u32string join_pool(const CharacterClasses& classes, std::u32string_view sp
     return joined;
 }
 
-FirstRule rule_for(const CharacterClasses& classes)
-{
-    if (classes.count() == 1) {
-        return FirstRule::None;
-    }
-    return classes.uppercase || classes.lowercase ? FirstRule::LetterFirst
-                                                  : FirstRule::NotSpecialFirst;
-}
-
 DigitSet digits_in(std::u32string_view special_text)
 {
     DigitSet present{};
@@ -108,44 +101,74 @@ DigitSet digits_in(std::u32string_view special_text)
     return present;
 }
 
-// Entries the rule accepts as first character; the first position is uniform over the pool,
-// so acceptable / pool size is the chance of one attempt.
-std::size_t acceptable_first_entries(FirstRule rule, const CharacterClasses& classes,
-                                     std::u32string_view special_text,
-                                     const DigitSet& digits_in_special)
-{
-    std::size_t acceptable = 0;
-    if (rule == FirstRule::LetterFirst) {
-        acceptable = uppercase_pool.size() * std::size_t{classes.uppercase} +
-                     lowercase_pool.size() * std::size_t{classes.lowercase};
-        if (classes.special) {
-            for (const char32_t c : special_text) {
-                acceptable += is_ascii_letter(c) ? 1 : 0;
-            }
-        }
-    } else {
-        for (const bool present : digits_in_special) {
-            acceptable += present ? 0 : entries_per_digit;
-        }
-    }
-    return acceptable;
-}
-
-// Looks up the characters of a draw as its positions arrive, and keeps the draw only if
-// accept_first takes its first character. Position p of the doubled pool is entry
-// p mod entries, so the copies are never built.
-template <typename AcceptFirst> class CharactersAt : public PositionSink
+// What the first character must be: anything with one class; a letter where letters are
+// selected among others; otherwise (digits and special characters) a digit that the special
+// text does not hold (whatever came from the special pool is in the special text).
+class FirstCharacterRule
 {
 public:
-    CharactersAt(std::u32string_view pool, std::size_t length, AcceptFirst accept_first)
-        : pool(pool), length(length), accept_first(accept_first)
+    FirstCharacterRule(const CharacterClasses& classes, std::u32string_view special_text)
+        : classes(classes), special_text(special_text), digits_in_special(digits_in(special_text))
+    {
+    }
+
+    bool accepts(char32_t c) const
+    {
+        if (classes.count() == 1) {
+            return true;
+        }
+        if (classes.uppercase || classes.lowercase) {
+            return is_ascii_letter(c);
+        }
+        return is_ascii_digit(c) && !digits_in_special[c - U'0'];
+    }
+
+    // Entries of the joined pool the rule accepts; the first position is uniform over the
+    // pool, so acceptable / pool size is the chance of one attempt.
+    std::size_t acceptable_entries() const
+    {
+        if (classes.count() == 1) {
+            return joined_size(classes, special_text);
+        }
+        std::size_t acceptable = 0;
+        if (classes.uppercase || classes.lowercase) {
+            acceptable = uppercase_pool.size() * std::size_t{classes.uppercase} +
+                         lowercase_pool.size() * std::size_t{classes.lowercase};
+            if (classes.special) {
+                for (const char32_t c : special_text) {
+                    acceptable += is_ascii_letter(c) ? 1 : 0;
+                }
+            }
+        } else {
+            for (const bool present : digits_in_special) {
+                acceptable += present ? 0 : entries_per_digit;
+            }
+        }
+        return acceptable;
+    }
+
+private:
+    CharacterClasses classes;
+    std::u32string_view special_text;
+    DigitSet digits_in_special;
+};
+
+// Looks up the characters of a draw as its positions arrive, and keeps the draw only if the
+// rule takes its first character. Position p of the doubled pool is entry p mod entries, so
+// the copies are never built.
+class PasswordFromPositions : public PositionSink
+{
+public:
+    PasswordFromPositions(std::u32string_view pool, std::size_t length,
+                          const FirstCharacterRule& rule)
+        : pool(pool), length(length), rule(rule)
     {
     }
 
     bool take_first(std::size_t position) override
     {
         const char32_t first = pool[position % pool.size()];
-        if (!accept_first(first)) {
+        if (!rule.accepts(first)) {
             return false;
         }
         text.reserve(length);
@@ -169,8 +192,20 @@ public:
 private:
     std::u32string_view pool;
     std::size_t length;
-    AcceptFirst accept_first;
+    const FirstCharacterRule& rule;
 };
+
+// One attempt, one call of pick_positions: length characters without replacement from the
+// doubled pool, or nothing when the rule refuses the first.
+std::optional<std::u32string> draw(RandomSource& random, std::u32string_view pool,
+                                   std::size_t length, const FirstCharacterRule& rule)
+{
+    PasswordFromPositions password(pool, length, rule);
+    if (!random.pick_positions(doubled_size(pool.size(), length), length, password)) {
+        return std::nullopt;
+    }
+    return std::move(password.text);
+}
 
 } // namespace
 
@@ -190,65 +225,23 @@ GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
         return {};
     }
 
-    const FirstRule rule = rule_for(classes);
-    if (rule == FirstRule::None) {
-        const JoinedPool joined{join_pool(classes, options.special_text)};
-        return {ResultKind::Password, draw_from_pool(joined.entries, *length)};
-    }
-
-    // Whether the request is taken on is known from the pools' sizes: a refused one never
+    // Whether the request is admitted is known from the pools' sizes: a refused one never
     // copies a long special text.
-    const DigitSet digits_in_special = digits_in(options.special_text);
-    const std::size_t acceptable =
-        acceptable_first_entries(rule, classes, options.special_text, digits_in_special);
+    const FirstCharacterRule rule(classes, options.special_text);
+    const std::size_t acceptable = rule.acceptable_entries();
     const std::size_t pool_size = joined_size(classes, options.special_text);
-    if (!attempt_budget::takes_on(acceptable, pool_size, *length)) {
+    if (!attempt_budget::admits(acceptable, pool_size, *length)) {
         return {};
     }
     // The pools do not change between attempts, so they are joined once per request.
     const JoinedPool joined{join_pool(classes, options.special_text)};
-    const std::u32string& pool = joined.entries;
-    // Whatever came from the special pool is in the special text; so is a digit of it.
-    const auto not_special = [&digits_in_special](char32_t c) {
-        return is_ascii_digit(c) && !digits_in_special[c - U'0'];
-    };
-    const std::size_t attempts = attempt_budget::attempts(acceptable, pool.size());
+    const std::size_t attempts = attempt_budget::attempts(acceptable, pool_size);
     for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
-        std::optional<std::u32string> password = rule == FirstRule::LetterFirst
-                                                     ? draw_letter_first(pool, *length)
-                                                     : draw(pool, *length, not_special);
-        if (password) {
+        if (std::optional<std::u32string> password = draw(random, joined.entries, *length, rule)) {
             return {ResultKind::Password, std::move(*password)};
         }
     }
     return {};
-}
-
-std::u32string PasswordGenerator::draw_from_pool(std::u32string_view pool, std::size_t length)
-{
-    std::optional<std::u32string> password = draw(pool, length, [](char32_t) { return true; });
-    return password ? std::move(*password) : std::u32string();
-}
-
-std::optional<std::u32string> PasswordGenerator::draw_letter_first(std::u32string_view pool,
-                                                                   std::size_t length)
-{
-    return draw(pool, length, is_ascii_letter);
-}
-
-template <typename AcceptFirst>
-std::optional<std::u32string> PasswordGenerator::draw(std::u32string_view pool, std::size_t length,
-                                                      AcceptFirst accept_first)
-{
-    if (pool.empty() || length == 0) {
-        return std::nullopt;
-    }
-    const std::size_t doubled = attempt_budget::doubled_size(pool.size(), length);
-    CharactersAt<AcceptFirst> characters(pool, length, accept_first);
-    if (!random.pick_positions(doubled, length, characters)) {
-        return std::nullopt;
-    }
-    return std::move(characters.text);
 }
 
 } // namespace tovrelin

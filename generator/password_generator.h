@@ -55,19 +55,6 @@ public:
     GenerationResult generate(const GenerationOptions& options);
 
 private:
-    // length characters drawn without replacement from the pool, doubled while it is shorter
-    // than length; one call of pick_positions.
-    std::u32string draw_from_pool(std::u32string_view pool, std::size_t length);
-
-    // One draw; kept only when it begins with an ASCII letter.
-    std::optional<std::u32string> draw_letter_first(std::u32string_view pool, std::size_t length);
-
-    // One draw, one call of pick_positions, kept only if accept_first takes its first
-    // character: a refused draw ends at its first position.
-    template <typename AcceptFirst>
-    std::optional<std::u32string> draw(std::u32string_view pool, std::size_t length,
-                                       AcceptFirst accept_first);
-
     RandomSource& random;
 };
 
