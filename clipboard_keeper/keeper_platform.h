@@ -6,9 +6,6 @@
 // What the keeper does that differs by platform; one file per platform.
 namespace tovrelin {
 
-// Standard input to its end as bytes, up to limit; nothing past it is read.
-std::string read_standard_input(std::size_t limit);
-
 // Puts the UTF-8 text on the clipboard with the secret marks, writes the ready byte to standard
 // output once it is there, keeps it for `seconds` or until another program replaces it or the
 // keeper is told to end, and then empties the clipboard if it still holds the text. The exit

@@ -115,22 +115,6 @@ std::wstring wide_from_utf8(const std::string& text)
 
 } // namespace
 
-std::string read_standard_input(std::size_t limit)
-{
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    std::string text;
-    char chunk[4096];
-    DWORD got = 0;
-    while (text.size() < limit &&
-           ReadFile(input, chunk, static_cast<DWORD>(std::min(sizeof chunk, limit - text.size())),
-                    &got, nullptr) != FALSE &&
-           got > 0) {
-        text.append(chunk, got);
-    }
-    secure_wipe(chunk, sizeof chunk);
-    return text;
-}
-
 int keep_on_clipboard(const std::string& text, int seconds)
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);

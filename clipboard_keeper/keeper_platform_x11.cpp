@@ -4,12 +4,9 @@
 #include "selection_owner.h"
 
 #include "clipboard/keeper_protocol.h"
-#include "process/secure_wipe.h"
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 
@@ -17,22 +14,6 @@
 #include <unistd.h>
 
 namespace tovrelin {
-
-std::string read_standard_input(std::size_t limit)
-{
-    std::string text;
-    char chunk[4096];
-    while (text.size() < limit) {
-        const ssize_t got = read(STDIN_FILENO, chunk, std::min(sizeof chunk, limit - text.size()));
-        if (got > 0) {
-            text.append(chunk, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    secure_wipe(chunk, sizeof chunk);
-    return text;
-}
 
 int keep_on_clipboard(const std::string& text, int seconds)
 {

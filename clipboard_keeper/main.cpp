@@ -12,6 +12,7 @@
 #include "clipboard/keeper_protocol.h"
 #include "process/memory_protection.h"
 #include "process/secure_wipe.h"
+#include "process/standard_streams.h"
 
 #include <cstdio>
 #include <optional>

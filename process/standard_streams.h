@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace tovrelin {
 
@@ -16,5 +17,9 @@ bool write_all(int fd, const char* data, std::size_t size);
 // One write of at most size bytes, as write_all makes them: the bytes written, or -1 once the
 // descriptor fails.
 std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
+
+// Standard input to its end as bytes, up to limit; nothing past it is read, and the buffer it
+// read through is wiped.
+std::string read_standard_input(std::size_t limit);
 
 } // namespace tovrelin

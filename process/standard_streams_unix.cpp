@@ -1,5 +1,9 @@
 #include "standard_streams.h"
 
+#include "secure_wipe.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 
@@ -43,6 +47,22 @@ std::ptrdiff_t write_some(int fd, const char* data, std::size_t size)
             return -1;
         }
     }
+}
+
+std::string read_standard_input(std::size_t limit)
+{
+    std::string text;
+    char chunk[4096];
+    while (text.size() < limit) {
+        const ssize_t got = read(STDIN_FILENO, chunk, std::min(sizeof chunk, limit - text.size()));
+        if (got > 0) {
+            text.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    secure_wipe(chunk, sizeof chunk);
+    return text;
 }
 
 } // namespace tovrelin
