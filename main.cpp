@@ -1,5 +1,4 @@
-#include "clipboard/clipboard_handover.h"
-#include "clipboard/exact_string_targets.h"
+#include "clipboard/secret_clipboard.h"
 #include "generator/system_random_source.h"
 #include "platform/chinese_font_report.h"
 #include "platform/display_failure_exit.h"
@@ -23,16 +22,18 @@ int main(int argc, char* argv[])
     display_failure_exit.reset();
     tovrelin::report_native_wayland();
     tovrelin::report_missing_chinese_font();
-    tovrelin::install_exact_string_targets();
+    const std::unique_ptr<tovrelin::SecretClipboard> clipboard =
+        tovrelin::SecretClipboard::for_platform();
     // Ties the window to its desktop entry and icon (the Wayland app id, the X11 hint).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tovrelin.Tovrelin"));
 
     tovrelin::apply_theme();
     // Deleted when it closes, and the application quits.
-    auto* window = new tovrelin::PasswordWindow(std::make_unique<tovrelin::SystemRandomSource>());
+    auto* window =
+        new tovrelin::PasswordWindow(std::make_unique<tovrelin::SystemRandomSource>(), *clipboard);
     window->show();
     const int status = app.exec();
-    if (!tovrelin::hand_over_clipboard()) {
+    if (!clipboard->hand_over()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

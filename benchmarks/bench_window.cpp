@@ -1,6 +1,8 @@
 #include "generator/system_random_source.h"
 #include "process/large_blocks.h"
 #include "window/password_window.h"
+
+#include "shown_window.h"
 #include "window/theme.h"
 
 #include <benchmark/benchmark.h>
@@ -45,18 +47,14 @@ double peak_resident_mib()
 
 // The window shown, with a length typed into its length control; null if it could not be
 // shown (the benchmark is then marked as failed).
-QWidget* shown_with_length(tovrelin::PasswordWindow& window, benchmark::State& state,
-                           const QString& length)
+QWidget* shown_with_length(const ShownWindow& shown, benchmark::State& state, const QString& length)
 {
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
+    if (!shown.exposed()) {
         state.SkipWithError("the window was not shown");
         return nullptr;
     }
-    window.findChild<QAbstractSpinBox*>(QStringLiteral("sp"))
-        ->findChild<QLineEdit*>()
-        ->setText(length);
-    return &window;
+    shown.find<QAbstractSpinBox>("sp")->findChild<QLineEdit*>()->setText(length);
+    return shown.top;
 }
 
 } // namespace
@@ -65,9 +63,9 @@ QWidget* shown_with_length(tovrelin::PasswordWindow& window, benchmark::State& s
 static void build_and_show_window(benchmark::State& state)
 {
     for (auto _ : state) {
-        tovrelin::PasswordWindow window(std::make_unique<tovrelin::SystemRandomSource>());
-        window.show();
-        benchmark::DoNotOptimize(QTest::qWaitForWindowExposed(&window));
+        const ShownWindow shown(std::make_unique<tovrelin::SystemRandomSource>(),
+                                ShownWindow::Theme::Unchanged);
+        benchmark::DoNotOptimize(shown.exposed());
     }
 }
 BENCHMARK(build_and_show_window)->Unit(benchmark::kMillisecond);
@@ -76,7 +74,8 @@ BENCHMARK(build_and_show_window)->Unit(benchmark::kMillisecond);
 // so resident memory hardly moves (counter rss_growth_mib).
 static void six_hundred_requests_of_length_1000(benchmark::State& state)
 {
-    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    const ShownWindow shown(std::make_unique<tovrelin::SystemRandomSource>(),
+                            ShownWindow::Theme::Unchanged);
     QWidget* window = shown_with_length(shown, state, QStringLiteral("1000"));
     if (window == nullptr) {
         return;
@@ -99,7 +98,8 @@ BENCHMARK(six_hundred_requests_of_length_1000)->Unit(benchmark::kMillisecond)->I
 // read its peak memory (counter peak_rss_mib).
 static void password_shown_from_return(benchmark::State& state)
 {
-    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    const ShownWindow shown(std::make_unique<tovrelin::SystemRandomSource>(),
+                            ShownWindow::Theme::Unchanged);
     QWidget* window = shown_with_length(shown, state, QString::number(state.range(0)));
     if (window == nullptr) {
         return;
@@ -128,7 +128,8 @@ BENCHMARK(password_shown_from_return)
 // text, until painted (counter request_ms).
 static void paste_10_mb_then_request(benchmark::State& state)
 {
-    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
+    const ShownWindow shown(std::make_unique<tovrelin::SystemRandomSource>(),
+                            ShownWindow::Theme::Unchanged);
     QWidget* window = shown_with_length(shown, state, QStringLiteral("8"));
     if (window == nullptr) {
         return;

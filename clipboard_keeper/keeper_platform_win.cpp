@@ -3,12 +3,10 @@
 #include "message_wait_win.h"
 
 #include "clipboard/keeper_protocol.h"
+#include "clipboard/win32_clipboard.h"
 #include "process/secure_wipe.h"
 
 #include <windows.h>
-
-#include <algorithm>
-#include <cstring>
 
 namespace tovrelin {
 
@@ -21,51 +19,16 @@ constexpr wchar_t window_class[] = L"TovrelinClipboardKeeper";
 // else has copied anything since.
 DWORD kept_sequence = 0;
 
-bool open_clipboard(HWND window)
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (OpenClipboard(window) != FALSE) {
-            return true;
-        }
-        Sleep(10); // another program has it open for a moment
-    }
-    return false;
-}
-
-bool set_data(UINT format, const void* data, std::size_t size)
-{
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (format == 0 || memory == nullptr) {
-        return false;
-    }
-    std::memcpy(GlobalLock(memory), data, size);
-    GlobalUnlock(memory);
-    if (SetClipboardData(format, memory) == nullptr) {
-        GlobalFree(memory);
-        return false;
-    }
-    return true;
-}
-
-// The text with the marks that the window puts beside it: a DWORD 0 keeps it out of the
-// clipboard history and the cloud clipboard; monitors and older clipboard managers skip data
-// that carries the other two at all.
+// The text with every mark that the window's copy carries.
 bool put(HWND window, const std::wstring& text)
 {
-    if (!open_clipboard(window)) {
+    if (!win32_clipboard::open(window, 50)) {
         return false;
     }
     EmptyClipboard();
-    bool placed = set_data(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    const DWORD off = 0;
-    for (const wchar_t* name : {L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
-        placed = set_data(RegisterClipboardFormatW(name), &off, sizeof off) && placed;
-    }
-    const char present = '1';
-    for (const wchar_t* name :
-         {L"ExcludeClipboardContentFromMonitorProcessing", L"Clipboard Viewer Ignore"}) {
-        placed = set_data(RegisterClipboardFormatW(name), &present, 1) && placed;
-    }
+    bool placed = win32_clipboard::set_data(CF_UNICODETEXT, text.c_str(),
+                                            (text.size() + 1) * sizeof(wchar_t));
+    placed = win32_clipboard::set_secret_marks() && placed;
     CloseClipboard();
     kept_sequence = GetClipboardSequenceNumber();
     return placed;
@@ -75,7 +38,7 @@ bool put(HWND window, const std::wstring& text)
 void let_go(HWND window)
 {
     if (GetClipboardSequenceNumber() == kept_sequence && GetClipboardOwner() == window &&
-        open_clipboard(window)) {
+        win32_clipboard::open(window, 50)) {
         EmptyClipboard();
         CloseClipboard();
     }

@@ -3,13 +3,14 @@
 #include <xcb/xcbext.h>
 
 #include "clipboard/latin1.h"
-#include "clipboard/secret_mark.h"
+#include "clipboard/secret_marks.h"
+#include "clipboard/x11_selection.h"
 #include "process/secure_wipe.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -23,26 +24,6 @@ namespace tovrelin {
 namespace {
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-class Atoms
-{
-public:
-    explicit Atoms(xcb_connection_t* connection) : connection(connection) {}
-    xcb_atom_t operator()(std::string_view name) const
-    {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection,
-                                  xcb_intern_atom(connection, 0,
-                                                  static_cast<std::uint16_t>(name.size()),
-                                                  name.data()),
-                                  nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
-private:
-    xcb_connection_t* connection;
-};
 
 // A server time stamp for taking the selection, as ICCCM asks: the time of a property change
 // on our own window.
@@ -69,16 +50,22 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, const std::string& 
     : connection(connection), text(text), texts(KeepSchedule::boot_time()),
       clients(xcb_get_setup(connection)->resource_id_mask)
 {
-    const Atoms atom(connection);
-    clipboard = atom("CLIPBOARD");
-    targets = atom("TARGETS");
-    timestamp = atom("TIMESTAMP");
-    utf8 = atom("UTF8_STRING");
-    plain = atom("text/plain");
-    plain_utf8 = atom("text/plain;charset=utf-8");
-    text_target = atom("TEXT");
-    mark = atom(secret_mark_type);
-    wm_name = atom("WM_NAME");
+    constexpr std::string_view names[] = {"CLIPBOARD",  "TARGETS",
+                                          "TIMESTAMP",  "UTF8_STRING",
+                                          "text/plain", "text/plain;charset=utf-8",
+                                          "TEXT",       secret_marks::kde_type,
+                                          "WM_NAME"};
+    xcb_atom_t atoms[std::size(names)];
+    x11_selection::intern_atoms(connection, names, atoms);
+    clipboard = atoms[0];
+    targets = atoms[1];
+    timestamp = atoms[2];
+    utf8 = atoms[3];
+    plain = atoms[4];
+    plain_utf8 = atoms[5];
+    text_target = atoms[6];
+    mark = atoms[7];
+    wm_name = atoms[8];
     text_latin1 = latin1_from_utf8(text);
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
          xcb_screen_next(&it)) {
@@ -270,8 +257,7 @@ void SelectionOwner::put(const xcb_selection_request_event_t& request, xcb_atom_
 xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request,
                                    std::chrono::nanoseconds now)
 {
-    const xcb_atom_t property =
-        request.property == XCB_ATOM_NONE ? request.target : request.property;
+    const xcb_atom_t property = x11_selection::answer_property(request);
     const xcb_atom_t target = request.target;
     if (target == targets) {
         std::vector<xcb_atom_t> offered = {targets, timestamp};
@@ -287,7 +273,8 @@ xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request,
     } else if (emptied) {
         return XCB_ATOM_NONE;
     } else if (target == mark) {
-        put(request, property, mark, 8, std::strlen(secret_mark_value), secret_mark_value);
+        put(request, property, mark, 8, secret_marks::kde_value.size(),
+            secret_marks::kde_value.data());
     } else if (target != utf8 && target != plain && target != plain_utf8 &&
                target != XCB_ATOM_STRING && target != text_target) {
         return XCB_ATOM_NONE;
@@ -330,15 +317,8 @@ void SelectionOwner::answer(const xcb_selection_request_event_t& request, KeepSc
     }
     const bool served = request.selection == clipboard && request.owner == window &&
                         std::find(roots.begin(), roots.end(), request.requestor) == roots.end();
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = served ? convert(request, now) : xcb_atom_t{XCB_ATOM_NONE};
-    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
+    x11_selection::send_notify(connection, request,
+                               served ? convert(request, now) : xcb_atom_t{XCB_ATOM_NONE});
 }
 
 } // namespace tovrelin

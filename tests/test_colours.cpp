@@ -2,8 +2,9 @@
 // application palette (what a dark desktop theme hands Qt): the window keeps its own light
 // colours, so that its red and blue texts stay readable. WCAG's contrast ratio: 4.5 : 1 for
 // body texts, 3 : 1 for the coloured button and length texts and for disabled texts.
+#include "shown_window.h"
+
 #include "generator/system_random_source.h"
-#include "window/password_window.h"
 #include "window/theme.h"
 
 #include <QAbstractSpinBox>
@@ -186,11 +187,10 @@ void TestColours::every_text_is_readable()
     QFETCH(double, at_least);
 
     QApplication::setPalette(dark ? dark_palette() : QPalette());
-    tovrelin::apply_theme(false);
-    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
-    QWidget* window = &shown;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const ShownWindow shown(std::make_unique<tovrelin::SystemRandomSource>(),
+                            ShownWindow::Theme::Light);
+    QWidget* window = shown.top;
+    QVERIFY(shown.exposed());
     auto* widget = window->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
     if (enabled && !widget->isEnabled()) {
@@ -228,12 +228,11 @@ void TestColours::high_contrast_keeps_the_users_colours()
 
     const QPalette users = high_contrast_palette();
     QApplication::setPalette(users);
-    tovrelin::apply_theme(true);
-    tovrelin::PasswordWindow shown(std::make_unique<tovrelin::SystemRandomSource>());
-    shown.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&shown));
-    shown.findChild<QPushButton*>(u"btnp"_s)->click(); // the copy button enabled too
-    auto* widget = shown.findChild<QWidget*>(name);
+    const ShownWindow shown(std::make_unique<tovrelin::SystemRandomSource>(),
+                            ShownWindow::Theme::HighContrast);
+    QVERIFY(shown.exposed());
+    shown.find<QPushButton>("btnp")->click(); // the copy button enabled too
+    auto* widget = shown.top->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
     const auto [text, background] = text_roles(widget);
     QCOMPARE(widget->palette().color(QPalette::Active, text), users.color(text));

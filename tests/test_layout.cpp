@@ -3,9 +3,7 @@
 // setting where the window cannot hold everything: there controls may be cut, never covered.
 // On Windows, under Wine, a setting is a Windows version and a display resolution
 // (tests/wine_setting.sh): the style is the one Qt picks for that version.
-#include "generator/system_random_source.h"
-#include "window/password_window.h"
-#include "window/theme.h"
+#include "shown_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,12 +57,10 @@ private slots:
     void a_new_size_hint_lays_the_window_out_again();
 
 private:
-    QWidget* find(const char* name) const
-    {
-        return top->findChild<QWidget*>(QString::fromLatin1(name));
-    }
+    QWidget* find(const char* name) const { return shown->find(name); }
 
-    std::unique_ptr<tovrelin::PasswordWindow> top;
+    std::unique_ptr<ShownWindow> shown;
+    tovrelin::PasswordWindow* top = nullptr;
     QString system_style; // before the window's style sheet wraps it
 };
 
@@ -75,16 +71,14 @@ void TestLayout::initTestCase()
 
 void TestLayout::init()
 {
-    tovrelin::apply_theme();
-    top = std::make_unique<tovrelin::PasswordWindow>(
-        std::make_unique<tovrelin::SystemRandomSource>());
-    top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+    shown = std::make_unique<ShownWindow>();
+    top = shown->top;
+    QVERIFY(shown->exposed());
 }
 
 void TestLayout::cleanup()
 {
-    top.reset();
+    shown.reset();
 }
 
 void TestLayout::no_control_covers_another()
@@ -192,7 +186,7 @@ void TestLayout::the_layout_holds_its_groups_as_items()
     }
     QCOMPARE(layout->itemAt(3), nullptr);
 
-    auto* extra = new QWidget(top.get());
+    auto* extra = new QWidget(top);
     layout->addWidget(extra);
     QCOMPARE(layout->count(), 4);
     QCOMPARE(layout->indexOf(extra), 3);

@@ -3,6 +3,7 @@
 #include "window/window_placement.h"
 
 #include "counting_random_source.h"
+#include "shown_window.h"
 #include "test_texts.h"
 
 #include <QAbstractSpinBox>
@@ -39,26 +40,11 @@ using tovrelin::PasswordWindow;
 
 namespace {
 
-// A shown window, its controls found by name as a user would see them.
-struct Window
+// A shown window on a counting random source, its controls found by name as a user would see
+// them.
+struct Window : ShownWindow
 {
-    Window()
-    {
-        tovrelin::apply_theme();
-        auto owned = std::make_unique<CountingRandomSource>();
-        source = owned.get();
-        top = new PasswordWindow(std::move(owned));
-        top->show();
-        top->activateWindow();
-    }
-    ~Window() { delete top; } // unless closing deleted it
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-
-    template <typename T = QWidget> T* find(const char* name) const
-    {
-        return top->findChild<T*>(QString::fromLatin1(name));
-    }
+    Window() : Window(new CountingRandomSource) {}
     QCheckBox* box(int k) const
     {
         return find<QCheckBox>(QByteArray("check" + QByteArray::number(k)).constData());
@@ -102,8 +88,14 @@ struct Window
         QTest::mouseClick(length(), Qt::LeftButton, {}, rect.center());
     }
 
-    CountingRandomSource* source = nullptr;
-    QPointer<PasswordWindow> top;
+    CountingRandomSource* source;
+
+private:
+    explicit Window(CountingRandomSource* counting)
+        : ShownWindow(std::unique_ptr<tovrelin::RandomSource>(counting)), source(counting)
+    {
+        top->activateWindow();
+    }
 };
 
 // Collects what the program writes to standard output while it lives; standard output is

@@ -63,8 +63,9 @@ QPushButton* push_button(const QString& text, const char* name, int points, QWid
 
 } // namespace
 
-PasswordWindow::PasswordWindow(std::unique_ptr<RandomSource> random_source, QWidget* parent)
-    : QWidget(parent), random(std::move(random_source)), generator(*random)
+PasswordWindow::PasswordWindow(std::unique_ptr<RandomSource> random_source,
+                               SecretClipboard& clipboard, QWidget* parent)
+    : QWidget(parent), random(std::move(random_source)), generator(*random), clipboard(clipboard)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -144,7 +145,7 @@ void PasswordWindow::build_result_group()
 {
     result_group = labelled_frame(u"生成密码结果"_s, object_names::result_group, this);
 
-    password_field = new SecretField(39, result_group);
+    password_field = new SecretField(39, clipboard, result_group);
     password_field->setObjectName(QLatin1StringView(object_names::password_field));
     password_field->setFont(hei_ti(15));
     password_field->setAccessibleName(u"生成的密码"_s);
@@ -253,7 +254,7 @@ void PasswordWindow::generate()
 
 void PasswordWindow::copy()
 {
-    put_secret(password_field->text());
+    clipboard.put(password_field->text());
 }
 
 void PasswordWindow::write_ok_line()

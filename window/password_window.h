@@ -17,12 +17,14 @@ class QPushButton;
 namespace tovrelin {
 
 class LengthSpinBox;
+class SecretClipboard;
 class SecretField;
 class TextField;
 class WindowGrid;
 
 // The program's one window: the character classes and the length above, the password with its
-// buttons below, OK and cancel at the bottom. It draws through the random source it is given.
+// buttons below, OK and cancel at the bottom. It draws through the random source it is given,
+// and copies through the clipboard it is given, which must outlive it.
 // Make it with new: the cancel button and the close box delete it, and with it every control
 // that held a password; the application then quits, as Qt does when its last window closes.
 class PasswordWindow : public QWidget
@@ -32,7 +34,8 @@ class PasswordWindow : public QWidget
 public:
     static constexpr QSize fixed_size{300, 329};
 
-    explicit PasswordWindow(std::unique_ptr<RandomSource> random, QWidget* parent = nullptr);
+    PasswordWindow(std::unique_ptr<RandomSource> random, SecretClipboard& clipboard,
+                   QWidget* parent = nullptr);
     ~PasswordWindow() override;
 
 private:
@@ -50,6 +53,7 @@ private:
 
     std::unique_ptr<RandomSource> random;
     PasswordGenerator generator;
+    SecretClipboard& clipboard;
 
     WindowGrid* window_grid = nullptr;
     QGroupBox* options_group = nullptr;

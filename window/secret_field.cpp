@@ -12,7 +12,8 @@
 
 namespace tovrelin {
 
-SecretField::SecretField(int width_in_chars, QWidget* parent) : TextField(width_in_chars, parent)
+SecretField::SecretField(int width_in_chars, SecretClipboard& clipboard, QWidget* parent)
+    : TextField(width_in_chars, parent), clipboard(clipboard)
 {
     setDragEnabled(false);
 }
@@ -51,14 +52,14 @@ void SecretField::mouseReleaseEvent(QMouseEvent* event)
 void SecretField::copy_secret()
 {
     if (hasSelectedText() && !unlaid()) {
-        put_secret(selectedText());
+        clipboard.put(selectedText());
     }
 }
 
 void SecretField::cut_secret()
 {
     if (hasSelectedText() && !unlaid() && !isReadOnly()) {
-        put_secret(selectedText());
+        clipboard.put(selectedText());
         del();
     }
 }
@@ -67,9 +68,9 @@ void SecretField::cut_secret()
 // the event loop can answer anyone who asks for it.
 void SecretField::publish_selection()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelectedText() && clipboard->supportsSelection() && clipboard->ownsSelection()) {
-        put_secret(selectedText(), QClipboard::Selection);
+    const QClipboard* qt_clipboard = QGuiApplication::clipboard();
+    if (hasSelectedText() && qt_clipboard->supportsSelection() && qt_clipboard->ownsSelection()) {
+        clipboard.put(selectedText(), QClipboard::Selection);
     }
 }
 

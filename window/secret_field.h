@@ -4,14 +4,16 @@
 
 namespace tovrelin {
 
+class SecretClipboard;
+
 // The password's field: its text leaves it only marked as a secret. Copy, cut and the X11
-// primary selection all go through put_secret, and the text cannot be dragged out.
+// primary selection all go through the SecretClipboard, and the text cannot be dragged out.
 class SecretField : public TextField
 {
     Q_OBJECT
 
 public:
-    explicit SecretField(int width_in_chars, QWidget* parent = nullptr);
+    SecretField(int width_in_chars, SecretClipboard& clipboard, QWidget* parent = nullptr);
 
 protected:
     void prepare_menu(QMenu& menu) override;
@@ -22,6 +24,8 @@ private:
     void copy_secret();
     void cut_secret();
     void publish_selection();
+
+    SecretClipboard& clipboard;
 };
 
 } // namespace tovrelin

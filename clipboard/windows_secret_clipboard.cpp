@@ -1,7 +1,9 @@
-#include "clipboard_handover.h"
+#include "windows_secret_clipboard.h"
 
 #include "keep_seconds.h"
 #include "keeper_protocol.h"
+#include "secret_marks.h"
+#include "win32_clipboard.h"
 
 #include "process/secure_wipe.h"
 
@@ -22,14 +24,6 @@
 namespace tovrelin {
 
 namespace {
-
-// Our own copy, with the mark that put_secret gives it through Qt.
-bool holds_secret(const QClipboard& clipboard)
-{
-    const QMimeData* data = clipboard.ownsClipboard() ? clipboard.mimeData() : nullptr;
-    return data != nullptr &&
-           data->hasFormat(QStringLiteral("ExcludeClipboardContentFromMonitorProcessing"));
-}
 
 void close_all(std::initializer_list<HANDLE> handles)
 {
@@ -161,10 +155,31 @@ bool start_keeper(const QString& text, std::string& failure)
 
 } // namespace
 
-bool hand_over_clipboard()
+QString WindowsSecretClipboard::own_mark() const
+{
+    return QString::fromStdWString(std::wstring(secret_marks::windows_marks[0].format));
+}
+
+void WindowsSecretClipboard::add_marks(QMimeData& data) const
+{
+    const std::string_view value = secret_marks::windows_marks[0].data;
+    data.setData(own_mark(), QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+}
+
+// Qt carries only the first mark under the name Windows knows; the rest go on through the Win32
+// API, beside Qt's data, as password managers set them.
+void WindowsSecretClipboard::mark_placed_copy()
+{
+    if (win32_clipboard::open(nullptr, 10)) {
+        win32_clipboard::set_secret_marks(1);
+        CloseClipboard();
+    }
+}
+
+bool WindowsSecretClipboard::hand_over()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!holds_secret(*clipboard)) {
+    if (!holds_our_copy()) {
         return true;
     }
     // Once the keeper owns the clipboard, Qt no longer does and leaves it alone at its end;

@@ -1,8 +1,7 @@
-#include "clipboard_handover.h"
+#include "x11_secret_clipboard.h"
 
 #include "keep_seconds.h"
 #include "keeper_protocol.h"
-#include "secret_mark.h"
 
 #include "process/secure_wipe.h"
 #include "process/standard_streams.h"
@@ -101,26 +100,26 @@ bool start_keeper(const QString& text)
     return answer == keeper_protocol::ready;
 }
 
-bool holds_secret(const QClipboard& clipboard, QClipboard::Mode mode)
-{
-    const bool ours =
-        mode == QClipboard::Clipboard ? clipboard.ownsClipboard() : clipboard.ownsSelection();
-    const QMimeData* data = ours ? clipboard.mimeData(mode) : nullptr;
-    return data != nullptr && data->hasFormat(QLatin1StringView(secret_mark_type));
-}
-
 } // namespace
 
-bool hand_over_clipboard()
+X11SecretClipboard::X11SecretClipboard(xcb_connection_t* connection)
+    : exact_string_targets(connection)
 {
-    if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
-        return true;
-    }
+    QCoreApplication::instance()->installNativeEventFilter(&exact_string_targets);
+}
+
+X11SecretClipboard::~X11SecretClipboard()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(&exact_string_targets);
+}
+
+bool X11SecretClipboard::hand_over()
+{
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const bool secret = holds_secret(*clipboard, QClipboard::Clipboard);
+    const bool secret = holds_our_copy(QClipboard::Clipboard);
     // Qt offers a clipboard manager what it still owns, the clipboard as well, when it
     // ends; so with a password about, the selection goes first.
-    if (clipboard->ownsSelection() && (secret || holds_secret(*clipboard, QClipboard::Selection))) {
+    if (clipboard->ownsSelection() && (secret || holds_our_copy(QClipboard::Selection))) {
         clipboard->clear(QClipboard::Selection);
     }
     if (!secret) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <span>
+#include <string_view>
+
+// What the window and the keeper both do as owners of an X11 selection, without Qt.
+namespace tovrelin::x11_selection {
+
+// The atoms of names, in order, with every request sent before any reply is awaited; an atom
+// the server could not make is XCB_ATOM_NONE.
+void intern_atoms(xcb_connection_t* connection, std::span<const std::string_view> names,
+                  std::span<xcb_atom_t> atoms);
+xcb_atom_t intern_atom(xcb_connection_t* connection, std::string_view name);
+
+// The property an answer to request goes into: obsolete clients name none and get the target.
+xcb_atom_t answer_property(const xcb_selection_request_event_t& request);
+
+// Tells the requestor that its answer is in property, or, with XCB_ATOM_NONE, that it was
+// refused.
+void send_notify(xcb_connection_t* connection, const xcb_selection_request_event_t& request,
+                 xcb_atom_t property);
+
+} // namespace tovrelin::x11_selection
