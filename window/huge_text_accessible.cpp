@@ -13,7 +13,7 @@ namespace {
 QAccessibleInterface* huge_text_factory(const QString&, QObject* object)
 {
     auto* field = qobject_cast<TextField*>(object);
-    return field != nullptr && field->unlaid() ? new HugeTextAccessible(field) : nullptr;
+    return field != nullptr && field->holds_huge_text() ? new HugeTextAccessible(field) : nullptr;
 }
 
 } // namespace

@@ -51,14 +51,14 @@ void SecretField::mouseReleaseEvent(QMouseEvent* event)
 // A huge text shows no selection, so there is none to copy.
 void SecretField::copy_secret()
 {
-    if (hasSelectedText() && !unlaid()) {
+    if (hasSelectedText() && !holds_huge_text()) {
         clipboard.put(selectedText());
     }
 }
 
 void SecretField::cut_secret()
 {
-    if (hasSelectedText() && !unlaid() && !isReadOnly()) {
+    if (hasSelectedText() && !holds_huge_text() && !isReadOnly()) {
         clipboard.put(selectedText());
         del();
     }

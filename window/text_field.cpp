@@ -56,7 +56,7 @@ TextField::TextField(int width_in_chars, QWidget* parent)
 }
 
 // No echo is Qt's own mode in which the text is kept, edited and reported but not laid out.
-bool TextField::unlaid() const
+bool TextField::holds_huge_text() const
 {
     return echoMode() == QLineEdit::NoEcho;
 }
@@ -129,7 +129,7 @@ void TextField::dropEvent(QDropEvent* event)
 // Qt's own paint measures the whole text on every call, laid out or not.
 void TextField::paintEvent(QPaintEvent* event)
 {
-    if (!unlaid()) {
+    if (!holds_huge_text()) {
         QLineEdit::paintEvent(event);
         return;
     }

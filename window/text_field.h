@@ -31,7 +31,7 @@ public:
     explicit TextField(int width_in_chars, QWidget* parent = nullptr);
 
     // Whether the text is too long to be laid out, and the field draws it itself.
-    bool unlaid() const;
+    bool holds_huge_text() const;
 
     QSize sizeHint() const override;
 
