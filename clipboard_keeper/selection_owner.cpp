@@ -121,6 +121,11 @@ void SelectionOwner::start_emptying()
     xcb_destroy_window(connection, full);
 }
 
+// One loop from the first request to the last answer. While offering, it waits on the X
+// connection, the signals and a timer at the schedule's next change; once the schedule is done
+// it lets go of the clipboard and answers the requests that came before the server saw that,
+// until the reply to a request sent after letting go shows they are all in, or the last answer's
+// time has come.
 SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
 {
     const int timer = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
@@ -129,27 +134,46 @@ SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
                          {timer, POLLIN, 0}};
     End end = End::TimeUp;
     bool taken = false;
+    bool letting_go = false;
+    bool all_in = false;
+    unsigned int marker = 0;
     for (;;) {
-        const KeepSchedule::Phase phase = schedule.phase(schedule.now());
-        if (phase == KeepSchedule::Phase::Done) {
-            break;
-        }
-        if (phase == KeepSchedule::Phase::Emptying && !emptied) {
-            start_emptying();
-        }
         // What one read brought shares one reading of the clock; a flood is mostly dropped,
         // and whatever is answered looks at the deadline again first.
         const std::chrono::nanoseconds now = schedule.now();
+        if (!letting_go) {
+            const KeepSchedule::Phase phase = schedule.phase(now);
+            if (phase != KeepSchedule::Phase::Offering && !emptied) {
+                start_emptying();
+            }
+            if (phase == KeepSchedule::Phase::Done) {
+                // Requests that came before the server saw us let go are ours to answer still;
+                // later ones the server refuses itself.
+                xcb_set_selection_owner(connection, XCB_NONE, clipboard, owned_since);
+                marker = xcb_get_input_focus(connection).sequence;
+                xcb_flush(connection);
+                letting_go = true;
+                continue;
+            }
+        } else {
+            if (now >= schedule.last_answer()) {
+                break;
+            }
+            void* reply = nullptr;
+            all_in = xcb_poll_for_reply(connection, marker, &reply, nullptr) != 0;
+            std::free(reply);
+        }
         bool read_some = false;
-        for (xcb_generic_event_t* next = xcb_poll_for_event(connection); next != nullptr && !taken;
-             next = xcb_poll_for_queued_event(connection)) {
+        for (xcb_generic_event_t* next = letting_go ? xcb_poll_for_queued_event(connection)
+                                                    : xcb_poll_for_event(connection);
+             next != nullptr && !taken; next = xcb_poll_for_queued_event(connection)) {
             const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(next,
                                                                                    &std::free);
             read_some = true;
             // Sent by a client (XSendEvent), not made by the server: no proof of anything.
             const bool forged = (event->response_type & 0x80) != 0;
             const std::uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_SELECTION_CLEAR && !forged &&
+            if (type == XCB_SELECTION_CLEAR && !forged && !letting_go &&
                 reinterpret_cast<xcb_selection_clear_event_t*>(event.get())->owner == window) {
                 // Someone else's now: not ours to empty, nor to let go.
                 taken = true;
@@ -159,19 +183,23 @@ SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
                        now);
             }
         }
-        if (taken) {
+        if (taken || all_in) {
             break;
         }
-        if (read_some) {
+        if (read_some && !letting_go) {
             continue;
         }
         if (xcb_connection_has_error(connection)) {
-            if (timer >= 0) {
-                close(timer);
-            }
-            return End::Disconnected;
+            end = letting_go ? end : End::Disconnected;
+            break;
         }
         xcb_flush(connection);
+        if (letting_go) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(schedule.last_answer() - now);
+            poll(readable, 1, static_cast<int>(left.count()));
+            continue;
+        }
         // The timer wakes us at the next change even across a suspend; the timeout, which
         // does not count sleep, only in case there is no timer.
         const std::chrono::nanoseconds next = schedule.next_change();
@@ -198,51 +226,14 @@ SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
             (void)!read(timer, &expirations, sizeof expirations);
         }
     }
-    if (!emptied && !taken) {
-        start_emptying(); // a schedule already done when asked
-    }
-    if (!taken) {
-        xcb_set_selection_owner(connection, XCB_NONE, clipboard, owned_since);
-        answer_the_rest(schedule);
-    }
     if (timer >= 0) {
         close(timer);
     }
-    xcb_destroy_window(connection, window);
-    xcb_flush(connection);
-    return end;
-}
-
-// Requests that came before the server saw us let go are ours to answer still; later ones the
-// server refuses itself. The reply to a request sent after letting go comes behind them all.
-void SelectionOwner::answer_the_rest(KeepSchedule& schedule)
-{
-    const unsigned int marker = xcb_get_input_focus(connection).sequence;
-    xcb_flush(connection);
-    pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
-    for (bool all_in = false; !all_in;) {
-        const std::chrono::nanoseconds now = schedule.now();
-        if (now >= schedule.last_answer() || xcb_connection_has_error(connection)) {
-            return;
-        }
-        void* reply = nullptr;
-        all_in = xcb_poll_for_reply(connection, marker, &reply, nullptr) != 0;
-        std::free(reply);
-        while (xcb_generic_event_t* next = xcb_poll_for_queued_event(connection)) {
-            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(next,
-                                                                                   &std::free);
-            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
-                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()), schedule,
-                       now);
-            }
-        }
+    if (end != End::Disconnected) {
+        xcb_destroy_window(connection, window);
         xcb_flush(connection);
-        if (!all_in) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(schedule.last_answer() - now);
-            poll(&readable, 1, static_cast<int>(left.count()));
-        }
     }
+    return end;
 }
 
 void SelectionOwner::put(const xcb_selection_request_event_t& request, xcb_atom_t property,

@@ -49,7 +49,6 @@ public:
 private:
     xcb_window_t new_window() const;
     void start_emptying();
-    void answer_the_rest(KeepSchedule& schedule);
     void answer(const xcb_selection_request_event_t& request, KeepSchedule& schedule,
                 std::chrono::nanoseconds arrived);
     xcb_atom_t convert(const xcb_selection_request_event_t& request, std::chrono::nanoseconds now);
