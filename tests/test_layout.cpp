@@ -3,6 +3,7 @@
 // setting where the window cannot hold everything: there controls may be cut, never covered.
 // On Windows, under Wine, a setting is a Windows version and a display resolution
 // (tests/wine_setting.sh): the style is the one Qt picks for that version.
+#include "pinned_geometry.h"
 #include "shown_window.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,7 @@ private slots:
     void the_window_keeps_its_size();
     void the_layout_holds_its_groups_as_items();
     void a_new_size_hint_lays_the_window_out_again();
+    void geometry_is_pinned();
 
 private:
     QWidget* find(const char* name) const { return shown->find(name); }
@@ -209,6 +211,29 @@ void TestLayout::a_new_size_hint_lays_the_window_out_again()
     QVERIFY(label->sizeHint().width() < before.width());
     QTRY_COMPARE(label->width(), label->sizeHint().width());
     QVERIFY(label->geometry() != before);
+}
+
+// Every frame and control where the window has always put it, at each setting pinned in
+// pinned_geometry.h: a change of layout code must not move anything by a pixel. Where the
+// window cannot hold everything (unscaled-dpi-144), the table shows which spaces gave way.
+void TestLayout::geometry_is_pinned()
+{
+    const QString setting = qEnvironmentVariable("TOVRELIN_LAYOUT_SETTING");
+    QStringList seen;
+    for (const char* name : groups) {
+        seen << describe(name, find(name)->geometry());
+    }
+    for (const char* name : controls) {
+        seen << describe(name, find(name)->geometry());
+    }
+    const QString key = setting + u" Qt "_s + QString::number(QT_VERSION_MAJOR) + u'.' +
+                        QString::number(QT_VERSION_MINOR);
+    const auto pinned = pinned_geometry.find(key.toStdString());
+    if (pinned == pinned_geometry.end()) {
+        QSKIP(qPrintable(u"no geometry pinned for "_s + key + u": "_s + seen.join(u", "_s)));
+    }
+    QCOMPARE(seen.join(u", "_s),
+             QString::fromLatin1(pinned->second.data(), qsizetype(pinned->second.size())));
 }
 
 QTEST_MAIN(TestLayout)

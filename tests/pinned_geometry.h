@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <string_view>
+
+// Where the window puts each frame (in the window) and each control (in its frame), as
+// "x,y widthxheight", by test_layout's setting and Qt's version: the fonts and the style that
+// the setting gives on that release. unscaled-dpi-144 asks for more than the window holds: its
+// row shows what gives way first (every padding and gap, then the button strip, placed last).
+inline const std::map<std::string_view, std::string_view> pinned_geometry = {
+    {"scale-1 Qt 6.4", "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,162 60x18), "
+                       "sp (118,155 64x32), entry_ps (5,20 290x40), btnp (5,60 80x27), "
+                       "btn1 (85,60 80x27), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"scale-1.25 Qt 6.4",
+     "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
+     "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+     "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,162 60x18), "
+     "sp (118,155 64x32), entry_ps (5,20 290x40), btnp (5,60 80x27), "
+     "btn1 (85,60 80x27), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"scale-1.5 Qt 6.4", "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
+                         "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                         "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,162 60x18), "
+                         "sp (118,155 64x32), entry_ps (5,20 290x40), btnp (5,60 80x27), "
+                         "btn1 (85,60 80x27), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"scale-2 Qt 6.4", "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,162 60x18), "
+                       "sp (118,155 64x32), entry_ps (5,20 290x40), btnp (5,60 80x27), "
+                       "btn1 (85,60 80x27), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"dpi-120 Qt 6.4", "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,162 60x18), "
+                       "sp (118,155 64x32), entry_ps (5,20 290x40), btnp (5,60 80x27), "
+                       "btn1 (85,60 80x27), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"dpi-144 Qt 6.4", "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,162 60x18), "
+                       "sp (118,155 64x32), entry_ps (5,20 290x40), btnp (5,60 80x27), "
+                       "btn1 (85,60 80x27), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"unscaled-dpi-144 Qt 6.4",
+     "from_p (0,0 300x209), from_down (0,209 300x108), from_btn (0,317 300x12), "
+     "check1 (5,26 235x28), check2 (5,54 230x28), check3 (5,82 196x28), "
+     "check4 (5,110 97x28), entry (5,138 290x32), ib1 (5,174 88x26), "
+     "sp (108,170 84x34), entry_ps (5,26 290x43), btnp (5,69 96x34), "
+     "btn1 (101,69 96x34), btn2 (5,5 255x2), btn3 (260,5 35x2)"},
+    {"fonts-noto Qt 6.4",
+     "from_p (0,0 300x189), from_down (0,189 300x93), from_btn (0,282 300x47), "
+     "check1 (5,24 165x28), check2 (5,53 162x28), check3 (5,81 139x28), "
+     "check4 (5,109 73x28), entry (5,137 290x23), ib1 (5,161 60x22), "
+     "sp (113,160 74x24), entry_ps (5,21 290x37), btnp (5,58 80x30), "
+     "btn1 (85,58 80x30), btn2 (5,5 165x37), btn3 (170,5 125x37)"},
+    {"fonts-wqy Qt 6.4", "from_p (0,0 300x191), from_down (0,191 300x96), from_btn (0,287 300x42), "
+                         "check1 (5,21 163x25), check2 (5,47 161x25), check3 (5,72 139x25), "
+                         "check4 (5,97 73x27), entry (5,124 290x29), ib1 (5,159 60x18), "
+                         "sp (113,153 74x30), entry_ps (5,20 290x40), btnp (5,60 80x31), "
+                         "btn1 (85,60 80x31), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"fonts-ukai Qt 6.4",
+     "from_p (0,0 300x192), from_down (0,192 300x93), from_btn (0,285 300x44), "
+     "check1 (7,18 172x25), check2 (7,44 167x25), check3 (7,69 145x25), "
+     "check4 (7,94 73x27), entry (7,121 286x31), ib1 (7,159 60x18), "
+     "sp (118,152 64x32), entry_ps (5,17 290x36), btnp (5,53 80x32), "
+     "btn1 (85,53 80x32), btn2 (5,7 195x32), btn3 (200,7 95x32)"},
+    {"fonts-wqy-scale-1.5 Qt 6.4",
+     "from_p (0,0 300x191), from_down (0,191 300x96), from_btn (0,287 300x42), "
+     "check1 (5,21 165x25), check2 (5,47 162x25), check3 (5,72 139x25), "
+     "check4 (5,97 73x27), entry (5,124 290x29), ib1 (5,159 60x18), "
+     "sp (113,153 74x30), entry_ps (5,20 290x40), btnp (5,60 80x31), "
+     "btn1 (85,60 80x31), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+};
