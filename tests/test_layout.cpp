@@ -56,6 +56,7 @@ private slots:
     void the_window_keeps_its_size();
     void the_layout_holds_its_groups_as_items();
     void a_new_size_hint_lays_the_window_out_again();
+    void a_hidden_control_takes_no_room();
     void geometry_is_pinned();
 
 private:
@@ -211,6 +212,21 @@ void TestLayout::a_new_size_hint_lays_the_window_out_again()
     QVERIFY(label->sizeHint().width() < before.width());
     QTRY_COMPARE(label->width(), label->sizeHint().width());
     QVERIFY(label->geometry() != before);
+}
+
+// The controls are items of their frames' layouts: one that is hidden gives its row to the rows
+// below it, which move up by as much, and shown again it takes it back.
+void TestLayout::a_hidden_control_takes_no_room()
+{
+    QWidget* hidden = find("check4");
+    QWidget* below = find("entry");
+    const QRect before = below->geometry();
+    const int row = find("entry")->y() - find("check4")->y();
+    hidden->hide();
+    QTRY_COMPARE(below->y(), before.y() - row);
+    QCOMPARE(below->x(), before.x());
+    hidden->show();
+    QTRY_COMPARE(below->geometry(), before);
 }
 
 // Every frame and control where the window has always put it, at each setting pinned in
