@@ -13,9 +13,9 @@
 #include <memory>
 #include <utility>
 
-// The window as the program sets it up: the theme, the platform's clipboard, the window on a
-// random source, shown. Closing the window deletes it, as in the program; a window still open
-// goes with the fixture. Tests and benchmarks alike.
+// The window as the program sets it up: the theme, the platform's clipboard (or one the test
+// scripts), the window on a random source, shown. Closing the window deletes it, as in the
+// program; a window still open goes with the fixture. Tests and benchmarks alike.
 class ShownWindow
 {
 public:
@@ -29,8 +29,10 @@ public:
 
     explicit ShownWindow(std::unique_ptr<tovrelin::RandomSource> random =
                              std::make_unique<tovrelin::SystemRandomSource>(),
-                         Theme theme = Theme::AsTheSystemAsks)
-        : clipboard(tovrelin::SecretClipboard::for_platform())
+                         Theme theme = Theme::AsTheSystemAsks,
+                         std::unique_ptr<tovrelin::SecretClipboard> given_clipboard = nullptr)
+        : clipboard(given_clipboard ? std::move(given_clipboard)
+                                    : tovrelin::SecretClipboard::for_platform())
     {
         switch (theme) {
         case Theme::AsTheSystemAsks:

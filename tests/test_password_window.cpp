@@ -33,6 +33,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +45,10 @@ namespace {
 // them.
 struct Window : ShownWindow
 {
-    Window() : Window(new CountingRandomSource) {}
+    explicit Window(std::unique_ptr<tovrelin::SecretClipboard> clipboard = nullptr)
+        : Window(new CountingRandomSource, std::move(clipboard))
+    {
+    }
     QCheckBox* box(int k) const
     {
         return find<QCheckBox>(QByteArray("check" + QByteArray::number(k)).constData());
@@ -91,11 +95,30 @@ struct Window : ShownWindow
     CountingRandomSource* source;
 
 private:
-    explicit Window(CountingRandomSource* counting)
-        : ShownWindow(std::unique_ptr<tovrelin::RandomSource>(counting)), source(counting)
+    Window(CountingRandomSource* counting, std::unique_ptr<tovrelin::SecretClipboard> clipboard)
+        : ShownWindow(std::unique_ptr<tovrelin::RandomSource>(counting), Theme::AsTheSystemAsks,
+                      std::move(clipboard)),
+          source(counting)
     {
         top->activateWindow();
     }
+};
+
+// A clipboard that only records what the window puts on it.
+class RecordingClipboard : public tovrelin::SecretClipboard
+{
+public:
+    struct Put
+    {
+        QString text;
+        QClipboard::Mode mode;
+    };
+
+    explicit RecordingClipboard(std::vector<Put>& puts) : puts(puts) {}
+    void put(const QString& text, QClipboard::Mode mode) override { puts.push_back({text, mode}); }
+
+private:
+    std::vector<Put>& puts;
 };
 
 // Collects what the program writes to standard output while it lives; standard output is
@@ -193,6 +216,8 @@ private slots:
     void password_leaves_the_field_only_marked_data();
     void password_leaves_the_field_only_marked();
     void password_cannot_be_dragged_out();
+    void copies_go_through_the_clipboard_given_data();
+    void copies_go_through_the_clipboard_given();
     void long_text_keeps_the_caret_still_data();
     void long_text_keeps_the_caret_still();
     void paste_data();
@@ -899,6 +924,49 @@ void TestPasswordWindow::password_leaves_the_field_only_marked()
     QCOMPARE(data->text(), password);
     QCOMPARE(data->data(u"x-kde-passwordManagerHint"_s), QByteArray("secret"));
     QCOMPARE(w.output()->text(), cuts ? QString() : password);
+}
+
+void TestPasswordWindow::copies_go_through_the_clipboard_given_data()
+{
+    QTest::addColumn<QKeyCombination>("keys"); // none: the copy button
+    QTest::addColumn<QString>("menu_action");  // the field's context menu instead of keys
+
+    QTest::addRow("copy button") << QKeyCombination() << QString();
+    QTest::addRow("Ctrl+C") << QKeyCombination(Qt::ControlModifier, Qt::Key_C) << QString();
+    QTest::addRow("Shift+Delete") << QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete)
+                                  << QString();
+    QTest::addRow("menu: Cut") << QKeyCombination() << u"edit-cut"_s;
+}
+
+// The window puts a password nowhere but on the clipboard it was handed: each way out is one
+// put of the whole password, and Qt's own clipboard is never touched behind its back.
+void TestPasswordWindow::copies_go_through_the_clipboard_given()
+{
+    QFETCH(QKeyCombination, keys);
+    QFETCH(QString, menu_action);
+
+    std::vector<RecordingClipboard::Put> puts;
+    Window w(std::make_unique<RecordingClipboard>(puts));
+    QVERIFY(QTest::qWaitForWindowActive(w.top));
+    QTest::mouseClick(w.button("btnp"), Qt::LeftButton);
+    const QString password = w.output()->text();
+    QGuiApplication::clipboard()->setText(u"held before"_s);
+    if (keys == QKeyCombination() && menu_action.isEmpty()) {
+        QTest::mouseClick(w.button("btn1"), Qt::LeftButton);
+    } else {
+        w.output()->setFocus();
+        w.output()->selectAll();
+        puts.clear(); // a selection may be offered as the primary selection
+        if (menu_action.isEmpty()) {
+            QTest::keyClick(w.output(), keys.key(), keys.keyboardModifiers());
+        } else {
+            trigger_menu_action(w.output(), menu_action);
+        }
+    }
+    QCOMPARE(puts.size(), std::size_t{1});
+    QCOMPARE(puts.front().text, password);
+    QCOMPARE(puts.front().mode, QClipboard::Clipboard);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"held before"_s);
 }
 
 void TestPasswordWindow::password_cannot_be_dragged_out()
