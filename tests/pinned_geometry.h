@@ -5,8 +5,10 @@
 
 // Where the window puts each frame (in the window) and each control (in its frame), as
 // "x,y widthxheight", by test_layout's setting and Qt's version: the fonts and the style that
-// the setting gives on that release. unscaled-dpi-144 asks for more than the window holds: its
-// row shows what gives way first (every padding and gap, then the button strip, placed last).
+// the setting gives on that release (Debian 12's Qt 6.4; Qt 6.8 under Wine with Qt's Windows
+// 10 and 11 styles). A setting with no row here is reported, with its geometry, as skipped.
+// unscaled-dpi-144 asks for more than the window holds: its row shows what gives way first (every
+// padding and gap, then the button strip, placed last).
 inline const std::map<std::string_view, std::string_view> pinned_geometry = {
     {"scale-1 Qt 6.4", "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
                        "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
@@ -68,4 +70,59 @@ inline const std::map<std::string_view, std::string_view> pinned_geometry = {
      "check4 (5,97 73x27), entry (5,124 290x29), ib1 (5,159 60x18), "
      "sp (113,153 74x30), entry_ps (5,20 290x40), btnp (5,60 80x31), "
      "btn1 (85,60 80x31), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"windows10_dpi96 Qt 6.8",
+     "from_p (0,0 300x173), from_down (0,173 300x98), from_btn (0,277 300x52), "
+     "check1 (5,21 152x21), check2 (5,43 148x21), check3 (5,64 127x21), "
+     "check4 (5,85 67x23), entry (5,108 290x29), ib1 (5,142 60x18), "
+     "sp (120,137 60x28), entry_ps (5,20 290x38), btnp (5,58 75x32), "
+     "btn1 (80,58 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"windows10_dpi120 Qt 6.8",
+     "from_p (0,0 300x172), from_down (0,172 300x97), from_btn (0,277 300x52), "
+     "check1 (5,21 151x21), check2 (5,43 149x21), check3 (5,64 127x21), "
+     "check4 (5,85 67x23), entry (5,108 290x28), ib1 (5,141 60x18), "
+     "sp (120,136 60x28), entry_ps (5,20 290x37), btnp (5,57 75x32), "
+     "btn1 (80,57 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"windows10_dpi144 Qt 6.8",
+     "from_p (0,0 300x172), from_down (0,172 300x97), from_btn (0,277 300x52), "
+     "check1 (5,21 151x21), check2 (5,43 149x21), check3 (5,64 127x21), "
+     "check4 (5,85 67x23), entry (5,108 290x28), ib1 (5,141 60x18), "
+     "sp (120,136 60x28), entry_ps (5,20 290x37), btnp (5,57 75x32), "
+     "btn1 (80,57 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"windows10_dpi192 Qt 6.8",
+     "from_p (0,0 300x172), from_down (0,172 300x97), from_btn (0,277 300x52), "
+     "check1 (5,21 151x21), check2 (5,43 149x21), check3 (5,64 127x21), "
+     "check4 (5,85 67x23), entry (5,108 290x28), ib1 (5,141 60x18), "
+     "sp (120,136 60x28), entry_ps (5,20 290x37), btnp (5,57 75x32), "
+     "btn1 (80,57 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"windows10_no_chinese_font Qt 6.8",
+     "from_p (0,0 300x158), from_down (0,158 300x88), from_btn (0,281 300x48), "
+     "check1 (5,18 92x19), check2 (5,38 88x19), check3 (5,57 81x19), "
+     "check4 (5,76 39x21), entry (5,97 290x27), ib1 (5,129 20x15), "
+     "sp (115,124 70x26), entry_ps (5,17 290x34), btnp (5,51 75x29), "
+     "btn1 (80,51 75x29), btn2 (5,10 195x28), btn3 (200,10 95x28)"},
+    {"windows11_dpi96 Qt 6.8",
+     "from_p (0,0 300x175), from_down (0,175 300x98), from_btn (0,277 300x52), "
+     "check1 (5,21 155x21), check2 (5,43 151x21), check3 (5,64 130x21), "
+     "check4 (5,85 70x23), entry (5,108 290x29), ib1 (5,143 60x18), "
+     "sp (103,137 94x30), entry_ps (5,20 290x38), btnp (5,58 75x32), "
+     "btn1 (80,58 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"windows11_dpi120 Qt 6.8",
+     "from_p (0,0 300x174), from_down (0,174 300x97), from_btn (0,277 300x52), "
+     "check1 (5,21 154x21), check2 (5,43 152x21), check3 (5,64 130x21), "
+     "check4 (5,85 70x23), entry (5,108 290x28), ib1 (5,142 60x18), "
+     "sp (103,136 94x30), entry_ps (5,20 290x37), btnp (5,57 75x32), "
+     "btn1 (80,57 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"windows11_dpi144 Qt 6.8",
+     "from_p (0,0 300x174), from_down (0,174 300x97), from_btn (0,277 300x52), "
+     "check1 (5,21 154x21), check2 (5,43 152x21), check3 (5,64 130x21), "
+     "check4 (5,85 70x23), entry (5,108 290x28), ib1 (5,142 60x18), "
+     "sp (103,136 94x30), entry_ps (5,20 290x37), btnp (5,57 75x32), "
+     "btn1 (80,57 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"windows11_dpi192 Qt 6.8",
+     "from_p (0,0 300x174), from_down (0,174 300x97), from_btn (0,277 300x52), "
+     "check1 (5,21 154x21), check2 (5,43 152x21), check3 (5,64 130x21), "
+     "check4 (5,85 70x23), entry (5,108 290x28), ib1 (5,142 60x18), "
+     "sp (103,136 94x30), entry_ps (5,20 290x37), btnp (5,57 75x32), "
+     "btn1 (80,57 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+
 };
