@@ -56,17 +56,11 @@ bool X11ExactStringTargets::nativeEventFilter(const QByteArray& type, void* mess
 // Once someone asks, not at start-up; all requests go out before any answer is awaited.
 void X11ExactStringTargets::intern_names()
 {
-    constexpr std::string_view names[] = {"CLIPBOARD", "TARGETS",     "TIMESTAMP",   "MULTIPLE",
-                                          "TEXT",      "UTF8_STRING", "SAVE_TARGETS"};
-    xcb_atom_t atoms[std::size(names)];
-    x11_selection::intern_atoms(connection, names, atoms);
-    clipboard = atoms[0];
-    targets = atoms[1];
-    timestamp = atoms[2];
-    multiple = atoms[3];
-    text_atom = atoms[4];
-    utf8 = atoms[5];
-    save_targets = atoms[6];
+    const x11_selection::NamedAtom atoms[] = {
+        {"CLIPBOARD", &clipboard},      {"TARGETS", &targets}, {"TIMESTAMP", &timestamp},
+        {"MULTIPLE", &multiple},        {"TEXT", &text_atom},  {"UTF8_STRING", &utf8},
+        {"SAVE_TARGETS", &save_targets}};
+    x11_selection::intern_atoms(connection, atoms);
 }
 
 // For a text that Latin-1 cannot hold; false leaves the request to Qt.
@@ -92,11 +86,14 @@ bool X11ExactStringTargets::answer(const xcb_selection_request_event_t& request,
         for (const QString& format : formats) {
             names.push_back(format.toStdString());
         }
-        const std::vector<std::string_view> views(names.begin(), names.end());
         std::vector<xcb_atom_t> offered{targets, timestamp, save_targets, utf8, text_atom};
-        offered.resize(offered.size() + views.size());
-        x11_selection::intern_atoms(connection, views,
-                                    std::span(offered).subspan(offered.size() - views.size()));
+        const std::size_t first_format = offered.size();
+        offered.resize(first_format + names.size());
+        std::vector<x11_selection::NamedAtom> named;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            named.push_back({names[i], &offered[first_format + i]});
+        }
+        x11_selection::intern_atoms(connection, named);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
                             XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(offered.size()),
                             offered.data());

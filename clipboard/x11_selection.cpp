@@ -7,27 +7,19 @@
 
 namespace tovrelin::x11_selection {
 
-void intern_atoms(xcb_connection_t* connection, std::span<const std::string_view> names,
-                  std::span<xcb_atom_t> atoms)
+void intern_atoms(xcb_connection_t* connection, std::span<const NamedAtom> atoms)
 {
     std::vector<xcb_intern_atom_cookie_t> cookies;
-    cookies.reserve(names.size());
-    for (const std::string_view name : names) {
-        cookies.push_back(
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+    cookies.reserve(atoms.size());
+    for (const NamedAtom& atom : atoms) {
+        cookies.push_back(xcb_intern_atom(
+            connection, 0, static_cast<std::uint16_t>(atom.name.size()), atom.name.data()));
     }
-    for (std::size_t i = 0; i < names.size() && i < atoms.size(); ++i) {
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
-        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        *atoms[i].atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
-}
-
-xcb_atom_t intern_atom(xcb_connection_t* connection, std::string_view name)
-{
-    xcb_atom_t atom = XCB_ATOM_NONE;
-    intern_atoms(connection, {&name, 1}, {&atom, 1});
-    return atom;
 }
 
 xcb_atom_t answer_property(const xcb_selection_request_event_t& request)

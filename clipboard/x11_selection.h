@@ -8,11 +8,16 @@
 // What the window and the keeper both do as owners of an X11 selection, without Qt.
 namespace tovrelin::x11_selection {
 
-// The atoms of names, in order, with every request sent before any reply is awaited; an atom
-// the server could not make is XCB_ATOM_NONE.
-void intern_atoms(xcb_connection_t* connection, std::span<const std::string_view> names,
-                  std::span<xcb_atom_t> atoms);
-xcb_atom_t intern_atom(xcb_connection_t* connection, std::string_view name);
+// An atom's name, and where its value goes.
+struct NamedAtom
+{
+    std::string_view name;
+    xcb_atom_t* atom;
+};
+
+// Every atom named, with all the requests sent before any reply is awaited; an atom the server
+// could not make is XCB_ATOM_NONE.
+void intern_atoms(xcb_connection_t* connection, std::span<const NamedAtom> atoms);
 
 // The property an answer to request goes into: obsolete clients name none and get the target.
 xcb_atom_t answer_property(const xcb_selection_request_event_t& request);

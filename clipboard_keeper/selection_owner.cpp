@@ -50,22 +50,13 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, const std::string& 
     : connection(connection), text(text), texts(KeepSchedule::boot_time()),
       clients(xcb_get_setup(connection)->resource_id_mask)
 {
-    constexpr std::string_view names[] = {"CLIPBOARD",  "TARGETS",
-                                          "TIMESTAMP",  "UTF8_STRING",
-                                          "text/plain", "text/plain;charset=utf-8",
-                                          "TEXT",       secret_marks::kde_type,
-                                          "WM_NAME"};
-    xcb_atom_t atoms[std::size(names)];
-    x11_selection::intern_atoms(connection, names, atoms);
-    clipboard = atoms[0];
-    targets = atoms[1];
-    timestamp = atoms[2];
-    utf8 = atoms[3];
-    plain = atoms[4];
-    plain_utf8 = atoms[5];
-    text_target = atoms[6];
-    mark = atoms[7];
-    wm_name = atoms[8];
+    const x11_selection::NamedAtom atoms[] = {
+        {"CLIPBOARD", &clipboard}, {"TARGETS", &targets},
+        {"TIMESTAMP", &timestamp}, {"UTF8_STRING", &utf8},
+        {"text/plain", &plain},    {"text/plain;charset=utf-8", &plain_utf8},
+        {"TEXT", &text_target},    {secret_marks::kde_type, &mark},
+        {"WM_NAME", &wm_name}};
+    x11_selection::intern_atoms(connection, atoms);
     text_latin1 = latin1_from_utf8(text);
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
          xcb_screen_next(&it)) {
