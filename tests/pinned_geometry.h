@@ -5,10 +5,10 @@
 
 // Where the window puts each frame (in the window) and each control (in its frame), as
 // "x,y widthxheight", by test_layout's setting and Qt's version: the fonts and the style that
-// the setting gives on that release (Debian 12's Qt 6.4; Qt 6.8 under Wine with Qt's Windows
-// 10 and 11 styles). A setting with no row here is reported, with its geometry, as skipped.
-// unscaled-dpi-144 asks for more than the window holds: its row shows what gives way first (every
-// padding and gap, then the button strip, placed last).
+// the setting gives on that release (Debian 12's Qt 6.4, Debian 13's Qt 6.8, and Qt 6.8 under
+// Wine with Qt's Windows 10 and 11 styles). A setting with no row here is reported, with its
+// geometry, as skipped. unscaled-dpi-144 asks for more than the window holds: its row shows what
+// gives way first (every padding and gap, then the button strip, placed last).
 inline const std::map<std::string_view, std::string_view> pinned_geometry = {
     {"scale-1 Qt 6.4", "from_p (0,0 300x195), from_down (0,195 300x92), from_btn (0,287 300x42), "
                        "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
@@ -124,5 +124,65 @@ inline const std::map<std::string_view, std::string_view> pinned_geometry = {
      "check4 (5,85 70x23), entry (5,108 290x28), ib1 (5,142 60x18), "
      "sp (103,136 94x30), entry_ps (5,20 290x37), btnp (5,57 75x32), "
      "btn1 (80,57 75x32), btn2 (5,10 165x32), btn3 (170,10 125x32)"},
+    {"scale-1 Qt 6.8", "from_p (0,0 300x198), from_down (0,198 300x89), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,163 60x18), "
+                       "sp (115,155 70x35), entry_ps (5,20 290x38), btnp (5,58 80x26), "
+                       "btn1 (85,58 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"scale-1.25 Qt 6.8",
+     "from_p (0,0 300x198), from_down (0,198 300x89), from_btn (0,287 300x42), "
+     "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+     "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,163 60x18), "
+     "sp (115,155 70x35), entry_ps (5,20 290x38), btnp (5,58 80x26), "
+     "btn1 (85,58 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"scale-1.5 Qt 6.8", "from_p (0,0 300x198), from_down (0,198 300x89), from_btn (0,287 300x42), "
+                         "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                         "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,163 60x18), "
+                         "sp (115,155 70x35), entry_ps (5,20 290x38), btnp (5,58 80x26), "
+                         "btn1 (85,58 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"scale-2 Qt 6.8", "from_p (0,0 300x198), from_down (0,198 300x89), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,163 60x18), "
+                       "sp (115,155 70x35), entry_ps (5,20 290x38), btnp (5,58 80x26), "
+                       "btn1 (85,58 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"dpi-120 Qt 6.8", "from_p (0,0 300x198), from_down (0,198 300x89), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,163 60x18), "
+                       "sp (115,155 70x35), entry_ps (5,20 290x38), btnp (5,58 80x26), "
+                       "btn1 (85,58 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"dpi-144 Qt 6.8", "from_p (0,0 300x198), from_down (0,198 300x89), from_btn (0,287 300x42), "
+                       "check1 (7,21 165x25), check2 (7,47 162x25), check3 (7,72 139x25), "
+                       "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,163 60x18), "
+                       "sp (115,155 70x35), entry_ps (5,20 290x38), btnp (5,58 80x26), "
+                       "btn1 (85,58 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"unscaled-dpi-144 Qt 6.8",
+     "from_p (0,0 300x212), from_down (0,212 300x108), from_btn (0,320 300x9), "
+     "check1 (5,26 235x28), check2 (5,54 230x28), check3 (5,82 196x28), "
+     "check4 (5,110 97x28), entry (5,138 290x32), ib1 (5,175 88x26), "
+     "sp (102,170 96x37), entry_ps (5,26 290x43), btnp (5,69 96x34), "
+     "btn1 (101,69 96x34), btn2 (5,5 255x0), btn3 (260,5 35x0)"},
+    {"fonts-noto Qt 6.8",
+     "from_p (0,0 300x190), from_down (0,190 300x92), from_btn (0,282 300x47), "
+     "check1 (5,24 165x27), check2 (5,52 162x27), check3 (5,79 139x27), "
+     "check4 (5,106 73x23), entry (5,129 290x26), ib1 (5,159 60x21), "
+     "sp (110,155 80x30), entry_ps (5,21 290x37), btnp (5,58 80x29), "
+     "btn1 (85,58 80x29), btn2 (5,5 165x37), btn3 (170,5 125x37)"},
+    {"fonts-wqy Qt 6.8", "from_p (0,0 300x196), from_down (0,196 300x91), from_btn (0,287 300x42), "
+                         "check1 (5,21 163x24), check2 (5,46 161x24), check3 (5,70 139x24), "
+                         "check4 (5,94 73x26), entry (5,120 290x32), ib1 (5,161 60x18), "
+                         "sp (110,152 80x36), entry_ps (5,20 290x40), btnp (5,60 80x26), "
+                         "btn1 (85,60 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
+    {"fonts-ukai Qt 6.8",
+     "from_p (0,0 300x198), from_down (0,198 300x89), from_btn (0,287 300x42), "
+     "check1 (7,21 169x25), check2 (7,47 167x25), check3 (7,72 145x25), "
+     "check4 (7,97 73x27), entry (7,124 286x31), ib1 (7,163 60x19), "
+     "sp (115,155 70x35), entry_ps (5,20 290x37), btnp (5,57 80x27), "
+     "btn1 (85,57 80x27), btn2 (5,5 195x32), btn3 (200,5 95x32)"},
+    {"fonts-wqy-scale-1.5 Qt 6.8",
+     "from_p (0,0 300x200), from_down (0,200 300x87), from_btn (0,287 300x42), "
+     "check1 (5,21 165x25), check2 (5,47 162x25), check3 (5,72 139x25), "
+     "check4 (5,97 73x27), entry (5,124 290x32), ib1 (5,165 60x18), "
+     "sp (110,156 80x36), entry_ps (5,20 290x36), btnp (5,56 80x26), "
+     "btn1 (85,56 80x26), btn2 (5,5 165x32), btn3 (170,5 125x32)"},
 
 };
