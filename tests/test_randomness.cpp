@@ -164,7 +164,7 @@ void TestRandomness::every_slot_is_uniform_in_large_draws_data()
 
     QTest::addRow("40 of 300, hashed store") << 300 << 40;
     QTest::addRow("30 of 40, shuffled array") << 40 << 30;
-    QTest::addRow("150 of 300, drawn again when taken") << 300 << 150;
+    QTest::addRow("150 of 300, shuffled array") << 300 << 150;
 }
 
 // Too many selections to count one by one: each slot on its own must be uniform.

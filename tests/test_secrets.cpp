@@ -88,10 +88,10 @@ void TestSecrets::freed_memory_is_wiped_data()
     QTest::addColumn<QString>("special");
     QTest::addColumn<QString>("length");
 
-    // Each way of drawing: a small store, a shuffled array, a bit set, a hashed store.
-    QTest::addRow("start-up request") << u"1110"_s << default_special << u"8"_s;
+    // Each way of drawing, a shuffled array or a hashed store, short and long.
+    QTest::addRow("start-up request, hashed store") << u"1110"_s << default_special << u"8"_s;
     QTest::addRow("shuffled array, 100000") << u"1111"_s << default_special << u"100000"_s;
-    QTest::addRow("drawn again, 60") << u"1000"_s << default_special << u"60"_s;
+    QTest::addRow("shuffled array, 60 of 104") << u"1000"_s << default_special << u"60"_s;
     QTest::addRow("hashed store, long special text")
         << u"1001"_s << QString(100000, u'#') << u"300"_s;
     QTest::addRow("refused draws, digits first") << u"0011"_s << default_special << u"40"_s;
