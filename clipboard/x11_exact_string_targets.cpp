@@ -86,14 +86,14 @@ bool X11ExactStringTargets::answer(const xcb_selection_request_event_t& request,
         for (const QString& format : formats) {
             names.push_back(format.toStdString());
         }
-        std::vector<xcb_atom_t> offered{targets, timestamp, save_targets, utf8, text_atom};
-        const std::size_t first_format = offered.size();
-        offered.resize(first_format + names.size());
+        std::vector<xcb_atom_t> format_atoms(names.size(), XCB_ATOM_NONE);
         std::vector<x11_selection::NamedAtom> named;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            named.push_back({names[i], &offered[first_format + i]});
+            named.push_back({names[i], &format_atoms[i]});
         }
         x11_selection::intern_atoms(connection, named);
+        std::vector<xcb_atom_t> offered{targets, timestamp, save_targets, utf8, text_atom};
+        offered.insert(offered.end(), format_atoms.begin(), format_atoms.end());
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
                             XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(offered.size()),
                             offered.data());
