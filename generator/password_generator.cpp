@@ -108,30 +108,39 @@ class FirstCharacterRule
 {
 public:
     FirstCharacterRule(const CharacterClasses& classes, std::u32string_view special_text)
-        : classes(classes), special_text(special_text), digits_in_special(digits_in(special_text))
+        : classes(classes), special_text(special_text),
+          kind(classes.count() == 1                     ? Kind::Any
+               : classes.uppercase || classes.lowercase ? Kind::Letter
+                                                        : Kind::NotSpecialDigit)
     {
+        // Only that rule looks at the special text's digits: a long text is read once less.
+        if (kind == Kind::NotSpecialDigit) {
+            digits_in_special = digits_in(special_text);
+        }
     }
 
     bool accepts(char32_t c) const
     {
-        if (classes.count() == 1) {
+        switch (kind) {
+        case Kind::Any:
             return true;
-        }
-        if (classes.uppercase || classes.lowercase) {
+        case Kind::Letter:
             return is_ascii_letter(c);
+        case Kind::NotSpecialDigit:
+            break;
         }
         return is_ascii_digit(c) && !digits_in_special[c - U'0'];
     }
 
-    // Entries of the joined pool the rule accepts; the first position is uniform over the
-    // pool, so acceptable / pool size is the chance of one attempt.
-    std::size_t acceptable_entries() const
+    // Entries of the joined pool of pool_size the rule accepts; the first position is uniform
+    // over the pool, so acceptable / pool size is the chance of one attempt.
+    std::size_t acceptable_entries(std::size_t pool_size) const
     {
-        if (classes.count() == 1) {
-            return joined_size(classes, special_text);
-        }
         std::size_t acceptable = 0;
-        if (classes.uppercase || classes.lowercase) {
+        switch (kind) {
+        case Kind::Any:
+            return pool_size;
+        case Kind::Letter:
             acceptable = uppercase_pool.size() * std::size_t{classes.uppercase} +
                          lowercase_pool.size() * std::size_t{classes.lowercase};
             if (classes.special) {
@@ -139,18 +148,28 @@ public:
                     acceptable += is_ascii_letter(c) ? 1 : 0;
                 }
             }
-        } else {
-            for (const bool present : digits_in_special) {
-                acceptable += present ? 0 : entries_per_digit;
-            }
+            return acceptable;
+        case Kind::NotSpecialDigit:
+            break;
+        }
+        for (const bool present : digits_in_special) {
+            acceptable += present ? 0 : entries_per_digit;
         }
         return acceptable;
     }
 
 private:
+    enum class Kind
+    {
+        Any,
+        Letter,
+        NotSpecialDigit
+    };
+
     CharacterClasses classes;
     std::u32string_view special_text;
-    DigitSet digits_in_special;
+    Kind kind;
+    DigitSet digits_in_special{};
 };
 
 // Looks up the characters of a draw as its positions arrive, and keeps the draw only if the
@@ -228,8 +247,8 @@ GenerationResult PasswordGenerator::generate(const GenerationOptions& options)
     // Whether the request is admitted is known from the pools' sizes: a refused one never
     // copies a long special text.
     const FirstCharacterRule rule(classes, options.special_text);
-    const std::size_t acceptable = rule.acceptable_entries();
     const std::size_t pool_size = joined_size(classes, options.special_text);
+    const std::size_t acceptable = rule.acceptable_entries(pool_size);
     if (!attempt_budget::admits(acceptable, pool_size, *length)) {
         return {};
     }

@@ -2,7 +2,6 @@
 
 #include "process/secure_wipe.h"
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
