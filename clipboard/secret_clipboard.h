@@ -35,7 +35,7 @@ public:
     virtual void put(const QString& text, QClipboard::Mode mode = QClipboard::Clipboard);
 
     // Whether the clipboard or the selection still holds a copy that put() made.
-    bool holds_our_copy(QClipboard::Mode mode = QClipboard::Clipboard) const;
+    virtual bool holds_our_copy(QClipboard::Mode mode = QClipboard::Clipboard) const;
 
     // After the event loop, while the application lives: our copy goes to the keeper, or, where
     // the keeper cannot take it, is removed. False when Qt still believes it owns the password
