@@ -5,6 +5,8 @@
 #if defined(_WIN32)
 #include "windows_secret_clipboard.h"
 #elif defined(TOVRELIN_CLIPBOARD_X11)
+#include "wayland_data_control.h"
+#include "wayland_secret_clipboard.h"
 #include "x11_secret_clipboard.h"
 #endif
 
@@ -30,6 +32,11 @@ std::unique_ptr<SecretClipboard> SecretClipboard::for_platform()
 #else
 #if defined(TOVRELIN_CLIPBOARD_X11)
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        // On XWayland, the compositor's own clipboard where it can be had.
+        if (std::unique_ptr<WaylandDataControl> data_control = WaylandDataControl::connect()) {
+            return std::make_unique<WaylandSecretClipboard>(x11->connection(),
+                                                            std::move(data_control));
+        }
         return std::make_unique<X11SecretClipboard>(x11->connection());
     }
 #endif
