@@ -2,6 +2,7 @@
 
 #include "keep_schedule.h"
 #include "selection_owner.h"
+#include "wayland_keeper.h"
 
 #include "clipboard/keeper_protocol.h"
 
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -34,6 +36,12 @@ int keep_on_clipboard(const std::string& text, int seconds)
         return 1;
     }
 
+    // Where the compositor can be given the text itself, its native apps can paste it
+    // whichever window has the focus; elsewhere (X11, and mutter through XWayland) on X11.
+    if (const std::optional<int> status = keep_on_wayland(text, seconds, signal_fd)) {
+        close(signal_fd);
+        return *status;
+    }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     // Text past the largest request would need the INCR protocol; a password never comes near.
     if (xcb_connection_has_error(connection) ||
