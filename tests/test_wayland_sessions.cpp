@@ -1,0 +1,494 @@
+// A copied password in Wayland sessions, as their users meet it: the program started as a
+// desktop starts it (WAYLAND_DISPLAY, DISPLAY and XDG_SESSION_TYPE=wayland; it runs on
+// XWayland), pasted into native Wayland apps: while the window is open, after the close with a
+// native window focused, marked as a secret, and gone with no offer left once the keeper's time
+// (shortened here) is up. Each compositor runs headless, with a runtime folder, home and session
+// bus of the row's own, as an unprivileged user where the test runs as root.
+// With TOVRELIN_WAYLAND_ROOT set to a command that runs a program in another system (scripts/test:
+// Debian 13's root), the compositors are that system's.
+#include "end_to_end.h"
+#include "keepers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include <unistd.h>
+
+using namespace end_to_end;
+
+namespace {
+
+constexpr int keep_seconds = 8;
+constexpr char secret_mark[] = "x-kde-passwordManagerHint";
+
+enum class Compositor
+{
+    Mutter,
+    KWin,
+    Sway
+};
+
+// What the compositor does with a window that asks to stay on top.
+enum class OnTop
+{
+    Above,   // kept above others (_NET_WM_STATE_ABOVE, as its window manager records it)
+    Floating // a tiling compositor: floating, since its size is fixed, and no more
+};
+
+bool as_root()
+{
+    return geteuid() == 0;
+}
+
+// A program run as the session's user: as root, nobody.
+QStringList as_user(const QStringList& command)
+{
+    if (!as_root()) {
+        return command;
+    }
+    return QStringList{u"setpriv"_s, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s} +
+           command;
+}
+
+// A process of the row's, in a process group of its own, so that what it starts ends with it.
+class Started
+{
+public:
+    // Its output is read, or goes to log (nowhere, if none).
+    Started(const QStringList& command, const QProcessEnvironment& environment,
+            bool keep_output = false, const QString& log = QProcess::nullDevice())
+    {
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier([] { setpgid(0, 0); });
+        if (!keep_output) {
+            process.setStandardOutputFile(log);
+            process.setStandardErrorFile(log);
+        }
+        process.start(command.first(), command.mid(1));
+        process.waitForStarted();
+    }
+    ~Started()
+    {
+        const qint64 pid = process.processId();
+        if (pid > 0) {
+            ::kill(-static_cast<pid_t>(pid), SIGTERM);
+            if (!process.waitForFinished(3000)) {
+                ::kill(-static_cast<pid_t>(pid), SIGKILL);
+                process.waitForFinished();
+            }
+        }
+    }
+    QProcess process;
+};
+
+// One headless compositor with XWayland, its session bus and its folders. DISPLAY points at its
+// XWayland while it lives, for the helpers and the program alike.
+class WaylandSession
+{
+public:
+    WaylandSession(Compositor compositor, const QStringList& system) : kind(compositor)
+    {
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadOther |
+                                                 QFile::ExeOther);
+        for (const QString& name : {u"runtime"_s, u"home"_s}) {
+            QDir(folder.path()).mkdir(name);
+            QFile::setPermissions(folder.filePath(name),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (as_root()) {
+                tool(u"chown"_s, {u"65534:65534"_s, folder.filePath(name)});
+            }
+        }
+        const QString runtime = folder.filePath(u"runtime"_s);
+        const QString bus = u"unix:path="_s + runtime + u"/bus"_s;
+        base.insert(u"PATH"_s, qEnvironmentVariable("PATH"));
+        base.insert(u"HOME"_s, folder.filePath(u"home"_s));
+        base.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        base.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus);
+        base.insert(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+        base.insert(u"LANG"_s, u"C.UTF-8"_s);
+        bus_daemon = std::make_unique<Started>(
+            system + as_user({u"dbus-daemon"_s, u"--session"_s, u"--nofork"_s, u"--nopidfile"_s,
+                              u"--address="_s + bus}),
+            base);
+        for (QDeadlineTimer up(5000); !QFile::exists(runtime + u"/bus"_s) && !up.hasExpired();) {
+            QTest::qWait(50);
+        }
+
+        // Each runs this once it is up: it writes down its XWayland display and the file of its
+        // X authority (mutter's), and stays while its compositor does (mutter ends with the
+        // program it starts).
+        const QString announce = folder.filePath(u"announce"_s);
+        QFile script(announce);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > "
+                     "\"$XDG_RUNTIME_DIR/display\"\n"
+                     "exec tail --pid=$PPID -f /dev/null\n");
+        script.close();
+        QFile::setPermissions(announce, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::ExeOther);
+        QProcessEnvironment environment = base;
+        QStringList command;
+        switch (compositor) {
+        case Compositor::Mutter:
+            command = {
+                u"mutter"_s,   u"--wayland"_s,         u"--headless"_s, u"--virtual-monitor"_s,
+                u"1024x768"_s, u"--wayland-display"_s, u"wayland-0"_s,  u"--"_s,
+                announce};
+            break;
+        case Compositor::KWin: {
+            // Its file capability makes exec refuse it where the test may not grant one: a
+            // copy without it does the same.
+            const QString copy = folder.filePath(u"kwin_wayland"_s);
+            QFile::copy(u"/usr/bin/kwin_wayland"_s, copy);
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                            QFile::ExeOther);
+            command = {copy,
+                       u"--virtual"_s,
+                       u"--xwayland"_s,
+                       u"--no-lockscreen"_s,
+                       u"--no-global-shortcuts"_s,
+                       u"--width"_s,
+                       u"1024"_s,
+                       u"--height"_s,
+                       u"768"_s,
+                       u"--socket"_s,
+                       u"wayland-0"_s,
+                       announce};
+            break;
+        }
+        case Compositor::Sway: {
+            QFile config(folder.filePath(u"sway.conf"_s));
+            config.open(QIODevice::WriteOnly);
+            config.write("xwayland enable\nexec " + announce.toUtf8() + "\n");
+            config.close();
+            QFile::setPermissions(config.fileName(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+            environment.insert(u"WLR_BACKENDS"_s, u"headless"_s);
+            environment.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
+            environment.insert(u"WLR_RENDERER"_s, u"pixman"_s);
+            command = {u"sway"_s, u"-c"_s, config.fileName()};
+            break;
+        }
+        }
+        compositor_process = std::make_unique<Started>(system + as_user(command), environment,
+                                                       false, folder.filePath(u"log"_s));
+        // sway names its socket itself.
+        QFile display(runtime + u"/display"_s);
+        for (QDeadlineTimer up(30000); !up.hasExpired(); QTest::qWait(100)) {
+            const QStringList sockets =
+                QDir(runtime).entryList({u"wayland-?"_s}, QDir::System | QDir::Files);
+            socket = sockets.isEmpty() ? QString() : runtime + u'/' + sockets.first();
+            if (!socket.isEmpty() && display.open(QIODevice::ReadOnly)) {
+                const QStringList lines = QString::fromUtf8(display.readAll()).split(u'\n');
+                display.close();
+                x_display = lines.value(0);
+                x_authority = lines.value(1);
+                if (!x_display.isEmpty()) {
+                    break;
+                }
+            }
+        }
+        clients = base;
+        clients.insert(u"WAYLAND_DISPLAY"_s, socket);
+        clients.insert(u"DISPLAY"_s, x_display);
+        saved_display = qgetenv("DISPLAY");
+        saved_authority = qgetenv("XAUTHORITY");
+        qputenv("DISPLAY", x_display.toLatin1());
+        if (!x_authority.isEmpty()) {
+            clients.insert(u"XAUTHORITY"_s, x_authority);
+            qputenv("XAUTHORITY", x_authority.toLocal8Bit());
+        }
+        // XWayland lets its own user in alone; the test's X tools are root's.
+        if (as_root() && up()) {
+            run(system + as_user({u"xhost"_s, u"+si:localuser:root"_s}));
+        }
+        if (compositor == Compositor::Mutter && !x_display.isEmpty()) {
+            give_mutter_a_keyboard();
+        }
+    }
+
+    ~WaylandSession()
+    {
+        keyboard.reset();
+        compositor_process.reset();
+        bus_daemon.reset();
+        qputenv("DISPLAY", saved_display);
+        if (saved_authority.isNull()) {
+            qunsetenv("XAUTHORITY");
+        } else {
+            qputenv("XAUTHORITY", saved_authority);
+        }
+    }
+
+    // What the compositor said, its last lines.
+    QByteArray log() const
+    {
+        QFile file(folder.filePath(u"log"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().right(2000) : QByteArray();
+    }
+
+    bool up() const
+    {
+        return !x_display.isEmpty() && compositor_process->process.state() == QProcess::Running &&
+               (kind != Compositor::Mutter || keyboard_started);
+    }
+
+    // What a client of the session is started with.
+    const QProcessEnvironment& environment() const { return clients; }
+
+    // Output of a program of the session's user; status -1 when it did not end in time.
+    QString run(const QStringList& command, int* status = nullptr, int timeout_ms = 5000) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(clients);
+        process.start(command.first(), command.mid(1));
+        const bool ended = process.waitForFinished(timeout_ms);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        if (status != nullptr) {
+            *status =
+                ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        }
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // Whether the window named title floats, as sway's tree says.
+    bool floating(const QString& title) const
+    {
+        const QStringList sockets = QDir(clients.value(u"XDG_RUNTIME_DIR"_s))
+                                        .entryList({u"sway-ipc.*.sock"_s}, QDir::System);
+        if (sockets.isEmpty()) {
+            return false;
+        }
+        const QString tree = run(as_user(
+            {u"swaymsg"_s, u"-s"_s, clients.value(u"XDG_RUNTIME_DIR"_s) + u'/' + sockets.first(),
+             u"-t"_s, u"get_tree"_s, u"-r"_s}));
+        return has_floating(QJsonDocument::fromJson(tree.toUtf8()).object(), title, false);
+    }
+
+private:
+    static bool has_floating(const QJsonObject& node, const QString& title, bool in_floating)
+    {
+        if (in_floating && node.value(u"name"_s).toString() == title) {
+            return true;
+        }
+        for (const QJsonValue child : node.value(u"nodes"_s).toArray()) {
+            if (has_floating(child.toObject(), title, in_floating)) {
+                return true;
+            }
+        }
+        for (const QJsonValue child : node.value(u"floating_nodes"_s).toArray()) {
+            if (has_floating(child.toObject(), title, true)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Headless, mutter's seat has no keyboard, so no client can have the focus (and with it the
+    // clipboard) until a remote desktop session brings virtual input devices
+    // (tests/mutter_keyboard.cpp), a client of the session's bus as its user.
+    void give_mutter_a_keyboard()
+    {
+        keyboard = std::make_unique<Started>(as_user({QString::fromUtf8(TOVRELIN_MUTTER_KEYBOARD)}),
+                                             clients, true);
+        keyboard->process.waitForReadyRead(15000);
+        keyboard_started = keyboard->process.readLine().startsWith("started");
+    }
+
+    Compositor kind;
+    QTemporaryDir folder;
+    QProcessEnvironment base;
+    QProcessEnvironment clients;
+    QString socket;
+    QString x_display;
+    QString x_authority;
+    QByteArray saved_display;
+    QByteArray saved_authority;
+    std::unique_ptr<Started> bus_daemon;
+    std::unique_ptr<Started> compositor_process;
+    std::unique_ptr<Started> keyboard;
+    bool keyboard_started = false;
+};
+
+// A native Wayland app to paste into (tests/wayland_paster.cpp).
+class Paster
+{
+public:
+    struct Pasted
+    {
+        bool answered = false;
+        QStringList types;
+        QString text;
+    };
+
+    explicit Paster(const WaylandSession& session)
+        : app(as_user({QString::fromUtf8(TOVRELIN_WAYLAND_PASTER)}), session.environment(), true)
+    {
+        app.process.setReadChannel(QProcess::StandardOutput);
+    }
+
+    // Once the compositor has given it the keyboard focus.
+    bool focused()
+    {
+        for (QDeadlineTimer deadline(15000); !deadline.hasExpired();) {
+            if (line(deadline) == "focused") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The clipboard as it sees it, if it answers within `wait_ms`.
+    Pasted paste(int wait_ms = 3000)
+    {
+        app.process.readAll();
+        app.process.write("paste\n");
+        QDeadlineTimer deadline(wait_ms);
+        Pasted pasted;
+        QByteArray types;
+        while (!types.startsWith("types") && !deadline.hasExpired()) {
+            types = line(deadline);
+        }
+        const QByteArray text = line(deadline);
+        if (types.startsWith("types") && text.startsWith("text")) {
+            pasted.answered = true;
+            pasted.types = QString::fromUtf8(types.mid(6)).split(u' ', Qt::SkipEmptyParts);
+            pasted.text = QString::fromUtf8(text.mid(5));
+        }
+        return pasted;
+    }
+
+private:
+    QByteArray line(const QDeadlineTimer& deadline)
+    {
+        while (!app.process.canReadLine() && !deadline.hasExpired() &&
+               app.process.state() == QProcess::Running) {
+            app.process.waitForReadyRead(
+                static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
+        return app.process.canReadLine() ? app.process.readLine().chopped(1) : QByteArray();
+    }
+
+    Started app;
+};
+
+} // namespace
+
+class TestWaylandSessions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void native_apps_paste_it_its_time_marked_data();
+    void native_apps_paste_it_its_time_marked();
+};
+
+void TestWaylandSessions::initTestCase()
+{
+    QVERIFY(adopt_keepers());
+}
+
+void TestWaylandSessions::cleanupTestCase()
+{
+    end_our_keepers();
+}
+
+void TestWaylandSessions::native_apps_paste_it_its_time_marked_data()
+{
+    QTest::addColumn<Compositor>("compositor");
+    QTest::addColumn<OnTop>("on_top");
+
+    QTest::addRow("GNOME (mutter)") << Compositor::Mutter << OnTop::Above;
+    QTest::addRow("Plasma (KWin)") << Compositor::KWin << OnTop::Above;
+    QTest::addRow("wlroots (sway)") << Compositor::Sway << OnTop::Floating;
+}
+
+void TestWaylandSessions::native_apps_paste_it_its_time_marked()
+{
+    QFETCH(Compositor, compositor);
+    QFETCH(OnTop, on_top);
+
+    const QStringList system =
+        QProcess::splitCommand(qEnvironmentVariable("TOVRELIN_WAYLAND_ROOT"));
+    WaylandSession session(compositor, system);
+    QVERIFY2(session.up(), session.log().constData());
+
+    // The session works: one native client's copy is another's paste.
+    Paster paster(session);
+    QVERIFY(paster.focused());
+    {
+        Started copy(as_user({u"wl-copy"_s, u"--foreground"_s, u"control copy"_s}),
+                     session.environment());
+        QTRY_COMPARE_WITH_TIMEOUT(paster.paste().text, u"control copy"_s, 10000);
+    }
+
+    const QList<pid_t> before = our_keepers();
+    Launch launch;
+    launch.unprivileged = as_root();
+    for (const QString& name : {u"WAYLAND_DISPLAY"_s, u"DISPLAY"_s, u"XAUTHORITY"_s,
+                                u"XDG_SESSION_TYPE"_s, u"DBUS_SESSION_BUS_ADDRESS"_s}) {
+        if (session.environment().contains(name)) {
+            launch.set.insert(name, session.environment().value(name));
+        }
+    }
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"btn1"_s, u"sp"_s) +
+         QStringList{u"space"_s});
+    QString password;
+    for (QDeadlineTimer deadline(5000); password.size() != 8 && !deadline.hasExpired();) {
+        QTest::qWait(50);
+        password = clipboard();
+    }
+    QCOMPARE(password.size(), 8);
+
+    // While the window is open, as a native client reads it whichever window has the focus.
+    int status = -1;
+    QCOMPARE(session.run({u"wl-paste"_s, u"-n"_s}, &status), password);
+    QVERIFY(session.run({u"wl-paste"_s, u"-l"_s}).split(u'\n').contains(secret_mark));
+    if (on_top == OnTop::Above) {
+        QVERIFY2(app.property(u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_ABOVE"_s),
+                 qPrintable(app.property(u"_NET_WM_STATE"_s)));
+    } else {
+        QVERIFY(session.floating(u"Tovrelin"_s));
+    }
+
+    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    const pid_t keeper = new_keeper(before);
+    QVERIFY(running(keeper));
+
+    // After the close, pasted into the native app that now has the focus.
+    QTest::qWait(3000);
+    const Paster::Pasted after_close = paster.paste();
+    QVERIFY(after_close.answered);
+    QCOMPARE(after_close.text, password);
+    QVERIFY2(after_close.types.contains(secret_mark), qPrintable(after_close.types.join(u' ')));
+
+    // Once the keeper's time is up it is gone, with no offer left that a reader would wait on.
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), (keep_seconds + 10) * 1000);
+    const Paster::Pasted after_keeper = paster.paste();
+    QVERIFY2(after_keeper.answered, "a native app's paste hangs");
+    QCOMPARE(after_keeper.text, QString());
+    QCOMPARE(after_keeper.types, QStringList());
+    QVERIFY(clipboard() != password);
+}
+
+QTEST_GUILESS_MAIN(TestWaylandSessions)
+#include "test_wayland_sessions.moc"
