@@ -269,6 +269,7 @@ WaylandDataControl::Woken WaylandDataControl::serve(std::chrono::milliseconds ti
                                                     std::span<pollfd> watched)
 {
     const Clock::time_point until = Clock::now() + timeout;
+    const bool offering = holds_offer();
     std::vector<pollfd> fds;
     for (;;) {
         if (lost) {
@@ -332,6 +333,9 @@ WaylandDataControl::Woken WaylandDataControl::serve(std::chrono::milliseconds ti
         }
         if (woken) {
             return Woken::Watched;
+        }
+        if (offering && !holds_offer()) {
+            return Woken::Replaced;
         }
         if ((waiting_for_sync && synced) || Clock::now() >= until) {
             return Woken::TimedOut;

@@ -47,11 +47,12 @@ public:
     enum class Woken
     {
         TimedOut,
-        Watched, // one of the watched descriptors has revents
-        Lost     // the compositor has gone, and our offer with it
+        Watched,  // one of the watched descriptors has revents
+        Replaced, // another copy has taken the place of our offer
+        Lost      // the compositor has gone, and our offer with it
     };
-    // Answers the compositor's requests for our text until `timeout` has passed or one of the
-    // caller's descriptors is ready.
+    // Answers the compositor's requests for our text until `timeout` has passed, one of the
+    // caller's descriptors is ready or our offer has been replaced.
     Woken serve(std::chrono::milliseconds timeout, std::span<pollfd> watched = {});
 
     // For the protocol's listeners.
