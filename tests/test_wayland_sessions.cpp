@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ using namespace end_to_end;
 namespace {
 
 constexpr int keep_seconds = 8;
+// The keeper's end that another program's copy brings.
+constexpr int replaced = -1;
 constexpr char secret_mark[] = "x-kde-passwordManagerHint";
 
 enum class Compositor
@@ -411,10 +414,26 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked_data()
     QTest::addColumn<Compositor>("compositor");
     QTest::addColumn<bool>("data_control"); // the program gives the copy to the compositor
     QTest::addColumn<OnTop>("on_top");
+    QTest::addColumn<int>("end"); // how the keeper ends: 0 its time, else the signal it is sent,
+                                  // or replaced: another program's copy
 
-    QTest::addRow("GNOME (mutter)") << Compositor::Mutter << false << OnTop::Above;
-    QTest::addRow("Plasma (KWin)") << Compositor::KWin << true << OnTop::Above;
-    QTest::addRow("wlroots (sway)") << Compositor::Sway << true << OnTop::Floating;
+    struct Session
+    {
+        const char* name;
+        Compositor compositor;
+        bool data_control;
+        OnTop on_top;
+    };
+    const Session sessions[] = {{"GNOME (mutter)", Compositor::Mutter, false, OnTop::Above},
+                                {"Plasma (KWin)", Compositor::KWin, true, OnTop::Above},
+                                {"wlroots (sway)", Compositor::Sway, true, OnTop::Floating}};
+    for (const Session& session : sessions) {
+        for (const auto& [end, name] : {std::pair{0, "time up"}, std::pair{int{SIGHUP}, "logout"},
+                                        std::pair{replaced, "another copy"}}) {
+            QTest::addRow("%s, %s", session.name, name)
+                << session.compositor << session.data_control << session.on_top << end;
+        }
+    }
 }
 
 void TestWaylandSessions::native_apps_paste_it_its_time_marked()
@@ -422,6 +441,7 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
     QFETCH(Compositor, compositor);
     QFETCH(bool, data_control);
     QFETCH(OnTop, on_top);
+    QFETCH(int, end);
 
     const QStringList system =
         QProcess::splitCommand(qEnvironmentVariable("TOVRELIN_WAYLAND_ROOT"));
@@ -461,7 +481,8 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
             launch.set.insert(name, session.environment().value(name));
         }
     }
-    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s,
+                      QString::number(end == 0 ? keep_seconds : 600));
     App app(launch);
     QVERIFY(!app.window.isEmpty());
     keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"btn1"_s, u"sp"_s) +
@@ -520,7 +541,26 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
     QVERIFY2(after_close.types.contains(secret_mark) == marks_reach,
              qPrintable(after_close.types.join(u' ')));
 
-    // Once the keeper's time is up it is gone, with no offer left that a reader would wait on.
+    // Another program's copy ends the keeper, and stays: the keeper takes back only its own.
+    if (end == replaced) {
+        // A native app's copy where the compositor has data control; an X client's on mutter,
+        // where a native one would need the focus.
+        const QStringList copy =
+            data_control
+                ? QStringList{u"wl-copy"_s, u"--foreground"_s, u"later copy"_s}
+                : QStringList{u"sh"_s, u"-c"_s,
+                              u"printf 'later copy' | xclip -quiet -selection clipboard"_s};
+        Started later(as_user(copy), session.environment());
+        QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), 5000);
+        QTest::qWait(1000);
+        QCOMPARE(paster.paste().text, u"later copy"_s);
+        return;
+    }
+    if (end != 0) {
+        QVERIFY(::kill(keeper, end) == 0);
+    }
+    // Once the keeper's time is up, or it is told to end, the copy is gone, with no offer left
+    // that a reader would wait on.
     QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), (keep_seconds + 10) * 1000);
     const Paster::Pasted after_keeper = paster.paste();
     QVERIFY2(after_keeper.answered, "a native app's paste hangs");
