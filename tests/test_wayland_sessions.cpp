@@ -9,6 +9,7 @@
 #include "end_to_end.h"
 #include "keepers.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -397,6 +399,8 @@ private slots:
     void cleanupTestCase();
     void native_apps_paste_it_its_time_marked_data();
     void native_apps_paste_it_its_time_marked();
+    void readers_that_never_read_do_not_stretch_its_time_data();
+    void readers_that_never_read_do_not_stretch_its_time();
 };
 
 void TestWaylandSessions::initTestCase()
@@ -567,6 +571,56 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
     QCOMPARE(after_keeper.text, QString());
     QCOMPARE(after_keeper.types, QStringList());
     QVERIFY(clipboard() != password);
+}
+
+void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time_data()
+{
+    QTest::addColumn<Compositor>("compositor");
+    QTest::addRow("Plasma (KWin)") << Compositor::KWin;
+    QTest::addRow("wlroots (sway)") << Compositor::Sway;
+}
+
+// The keeper given a text far larger than a pipe holds (the window can copy one), while
+// readers ask for it and never read: their writes are given up, a reader that reads still gets
+// it whole, and the keeper ends on time.
+void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time()
+{
+    QFETCH(Compositor, compositor);
+    const QStringList system =
+        QProcess::splitCommand(qEnvironmentVariable("TOVRELIN_WAYLAND_ROOT"));
+    WaylandSession session(compositor, system);
+    QVERIFY2(session.up(), session.log().constData());
+
+    const QByteArray text = QByteArray("0123456789abcdef").repeated(1 << 16); // 1 MiB
+    constexpr int seconds = 4;
+    QProcess keeper;
+    keeper.setProcessEnvironment(session.environment());
+    keeper.start(as_user({QString::fromUtf8(TOVRELIN_KEEPER)}).first(),
+                 as_user({QString::fromUtf8(TOVRELIN_KEEPER), QString::number(seconds)}).mid(1));
+    QVERIFY(keeper.waitForStarted());
+    keeper.write(text);
+    keeper.closeWriteChannel();
+    QVERIFY(keeper.waitForReadyRead(5000));
+    QCOMPARE(keeper.read(1), QByteArray("1"));
+    QElapsedTimer kept;
+    kept.start();
+
+    std::vector<std::unique_ptr<Started>> stalled;
+    for (int i = 0; i < 8; ++i) {
+        stalled.push_back(std::make_unique<Started>(
+            as_user({u"sh"_s, u"-c"_s, u"wl-paste -n -t text/plain | sleep 600"_s}),
+            session.environment()));
+    }
+    QTest::qWait(500);
+    int status = -1;
+    const QString whole = session.run(as_user({u"wl-paste"_s, u"-n"_s}), &status, 10000);
+    QCOMPARE(status, 0);
+    QVERIFY(whole.toLatin1() == text);
+
+    // Its time, and the 1.55 s its end may take after it, with room for a loaded machine.
+    QVERIFY(keeper.waitForFinished((seconds + 10) * 1000));
+    QVERIFY2(kept.elapsed() < (seconds + 3) * 1000, qPrintable(QString::number(kept.elapsed())));
+    QCOMPARE(keeper.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWaylandSessions)
