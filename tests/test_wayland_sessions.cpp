@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -399,6 +400,8 @@ private slots:
     void cleanupTestCase();
     void native_apps_paste_it_its_time_marked_data();
     void native_apps_paste_it_its_time_marked();
+    void histories_leave_it_out_data();
+    void histories_leave_it_out();
     void readers_that_never_read_do_not_stretch_its_time_data();
     void readers_that_never_read_do_not_stretch_its_time();
 };
@@ -571,6 +574,84 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
     QCOMPARE(after_keeper.text, QString());
     QCOMPARE(after_keeper.types, QStringList());
     QVERIFY(clipboard() != password);
+}
+
+void TestWaylandSessions::histories_leave_it_out_data()
+{
+    QTest::addColumn<Compositor>("compositor");
+    QTest::addColumn<QStringList>("history"); // started in the session
+    QTest::addColumn<QStringList>("entries"); // prints the history
+    // Plasma 5's own, on Qt 5's Wayland platform as its session runs it; Plasma 6 has it in
+    // plasmashell, which no headless session here runs.
+    if (!QStandardPaths::findExecutable(u"klipper"_s).isEmpty()) {
+        QTest::addRow("Plasma (KWin), klipper")
+            << Compositor::KWin << QStringList{u"env"_s, u"QT_QPA_PLATFORM=wayland"_s, u"klipper"_s}
+            << QStringList{u"gdbus"_s,
+                           u"call"_s,
+                           u"--session"_s,
+                           u"--dest"_s,
+                           u"org.kde.klipper"_s,
+                           u"--object-path"_s,
+                           u"/klipper"_s,
+                           u"--method"_s,
+                           u"org.kde.klipper.klipper.getClipboardHistoryMenu"_s};
+    }
+}
+
+// A Wayland desktop's clipboard history records a native app's copy, and not the password.
+void TestWaylandSessions::histories_leave_it_out()
+{
+    QFETCH(Compositor, compositor);
+    QFETCH(QStringList, history);
+    QFETCH(QStringList, entries);
+    const QStringList system =
+        QProcess::splitCommand(qEnvironmentVariable("TOVRELIN_WAYLAND_ROOT"));
+    WaylandSession session(compositor, system);
+    QVERIFY2(session.up(), session.log().constData());
+    Started recorder(as_user(history), session.environment());
+    // It records the changes it sees once it is up: the copy comes after it answers.
+    for (QDeadlineTimer up(20000); !up.hasExpired(); QTest::qWait(200)) {
+        int status = -1;
+        session.run(as_user(entries), &status);
+        if (status == 0) {
+            break;
+        }
+    }
+    QTest::qWait(1000);
+    {
+        Started copy(as_user({u"wl-copy"_s, u"--foreground"_s, u"control copy"_s}),
+                     session.environment());
+        QTRY_VERIFY_WITH_TIMEOUT(session.run(as_user(entries)).contains(u"control copy"_s), 20000);
+    }
+
+    const QList<pid_t> before = our_keepers();
+    Launch launch;
+    launch.unprivileged = as_root();
+    for (const QString& name : {u"WAYLAND_DISPLAY"_s, u"DISPLAY"_s, u"XAUTHORITY"_s,
+                                u"XDG_SESSION_TYPE"_s, u"DBUS_SESSION_BUS_ADDRESS"_s}) {
+        if (session.environment().contains(name)) {
+            launch.set.insert(name, session.environment().value(name));
+        }
+    }
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    const QString password = copy_and_cancel();
+    QVERIFY(!password.isEmpty());
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(session.run(as_user({u"wl-paste"_s, u"-n"_s})), password);
+    const pid_t keeper = new_keeper(before);
+    // A copy after it is recorded again: the history was watching all along.
+    {
+        Started copy(as_user({u"wl-copy"_s, u"--foreground"_s, u"later copy"_s}),
+                     session.environment());
+        QTRY_VERIFY_WITH_TIMEOUT(session.run(as_user(entries)).contains(u"later copy"_s), 20000);
+    }
+    const QString recorded = session.run(as_user(entries));
+    QVERIFY2(recorded.contains(u"control copy"_s), qPrintable(recorded));
+    QVERIFY2(!recorded.contains(password), qPrintable(recorded));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), (keep_seconds + 10) * 1000);
 }
 
 void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time_data()
