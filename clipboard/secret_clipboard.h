@@ -22,8 +22,9 @@ namespace tovrelin {
 class SecretClipboard
 {
 public:
-    // The X11 one where Qt runs on X11, the Windows one on Windows, this one elsewhere. Make it
-    // after the application.
+    // The X11 one where Qt runs on X11 (the Wayland one on XWayland where the compositor has
+    // data control), the Windows one on Windows, this one elsewhere. Make it after the
+    // application.
     static std::unique_ptr<SecretClipboard> for_platform();
 
     SecretClipboard() = default;
