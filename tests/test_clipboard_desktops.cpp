@@ -6,6 +6,7 @@
 // Debian 13's, in its root), the rows are that mutter's alone.
 #include "end_to_end.h"
 #include "keepers.h"
+#include "started.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,35 +59,6 @@ QString selection_owner(const char* name)
     return owner;
 }
 
-// A process of the row's, in a process group of its own, so that what it starts ends with it.
-class Started
-{
-public:
-    Started(const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment)
-    {
-        process.setProcessEnvironment(environment);
-        process.setChildProcessModifier([] { setpgid(0, 0); });
-        // Desktop daemons talk a lot, and none of it is the test's.
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        process.waitForStarted();
-    }
-    ~Started()
-    {
-        const qint64 pid = process.processId();
-        if (pid > 0) {
-            ::kill(-static_cast<pid_t>(pid), SIGTERM);
-            if (!process.waitForFinished(3000)) {
-                ::kill(-static_cast<pid_t>(pid), SIGKILL);
-                process.waitForFinished();
-            }
-        }
-    }
-    QProcess process;
-};
-
 // An X server of the test's own with a window manager, a session bus and one desktop's daemon.
 // DISPLAY points at it while it lives, for the helpers and the program alike.
 class Desktop
@@ -103,11 +75,10 @@ public:
         saved_display = qgetenv("DISPLAY");
         saved_bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        server =
-            std::make_unique<Started>(u"Xvfb"_s,
-                                      QStringList{display, u"-screen"_s, u"0"_s, u"1024x768x24"_s,
-                                                  u"-nolisten"_s, u"tcp"_s, u"-noreset"_s},
-                                      environment);
+        server = std::make_unique<Started>(QStringList{u"Xvfb"_s, display, u"-screen"_s, u"0"_s,
+                                                       u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s,
+                                                       u"-noreset"_s},
+                                           environment);
         qputenv("DISPLAY", display.toLatin1());
         environment.insert(u"DISPLAY"_s, display);
         for (QDeadlineTimer up(10000); !up.hasExpired();) {
@@ -119,10 +90,10 @@ public:
             QTest::qWait(100);
         }
         const QString bus = u"unix:path="_s + home.filePath(u"bus"_s);
-        bus_daemon = std::make_unique<Started>(
-            u"dbus-daemon"_s,
-            QStringList{u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--address="_s + bus},
-            environment);
+        bus_daemon =
+            std::make_unique<Started>(QStringList{u"dbus-daemon"_s, u"--session"_s, u"--nofork"_s,
+                                                  u"--nopidfile"_s, u"--address="_s + bus},
+                                      environment);
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toLatin1());
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus);
         // Their settings and histories go to a home of the row's own.
@@ -132,14 +103,12 @@ public:
         environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
         environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
         QTest::qWait(300);
-        manager =
-            std::make_unique<Started>(window_manager.first(), window_manager.mid(1), environment);
+        manager = std::make_unique<Started>(window_manager, environment);
         if (!daemon.isEmpty()) {
             if (daemon.first() == u"ukui-settings-daemon"_s) {
                 environment.insert(u"GSETTINGS_SCHEMA_DIR"_s, ukui_schemas());
             }
-            clipboard_daemon =
-                std::make_unique<Started>(daemon.first(), daemon.mid(1), environment);
+            clipboard_daemon = std::make_unique<Started>(daemon, environment);
         }
     }
     ~Desktop()
