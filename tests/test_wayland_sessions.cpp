@@ -4,10 +4,11 @@
 // native window focused, marked as a secret, and gone with no offer left once the keeper's time
 // (shortened here) is up. Each compositor runs headless, with a runtime folder, home and session
 // bus of the row's own, as an unprivileged user where the test runs as root.
-// With TOVRELIN_WAYLAND_ROOT set to a command that runs a program in another system (scripts/test:
-// Debian 13's root), the compositors are that system's.
+// Debian 13's compositors are tested by running this test in its root (scripts/test's
+// debian13-build leg).
 #include "end_to_end.h"
 #include "keepers.h"
+#include "started.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -63,43 +64,12 @@ QStringList as_user(const QStringList& command)
            command;
 }
 
-// A process of the row's, in a process group of its own, so that what it starts ends with it.
-class Started
-{
-public:
-    // Its output is read, or goes to log (nowhere, if none).
-    Started(const QStringList& command, const QProcessEnvironment& environment,
-            bool keep_output = false, const QString& log = QProcess::nullDevice())
-    {
-        process.setProcessEnvironment(environment);
-        process.setChildProcessModifier([] { setpgid(0, 0); });
-        if (!keep_output) {
-            process.setStandardOutputFile(log);
-            process.setStandardErrorFile(log);
-        }
-        process.start(command.first(), command.mid(1));
-        process.waitForStarted();
-    }
-    ~Started()
-    {
-        const qint64 pid = process.processId();
-        if (pid > 0) {
-            ::kill(-static_cast<pid_t>(pid), SIGTERM);
-            if (!process.waitForFinished(3000)) {
-                ::kill(-static_cast<pid_t>(pid), SIGKILL);
-                process.waitForFinished();
-            }
-        }
-    }
-    QProcess process;
-};
-
 // One headless compositor with XWayland, its session bus and its folders. DISPLAY points at its
 // XWayland while it lives, for the helpers and the program alike.
 class WaylandSession
 {
 public:
-    WaylandSession(Compositor compositor, const QStringList& system) : kind(compositor)
+    explicit WaylandSession(Compositor compositor) : kind(compositor)
     {
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                  QFile::ExeOwner | QFile::ReadOther |
@@ -120,23 +90,23 @@ public:
         base.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus);
         base.insert(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
         base.insert(u"LANG"_s, u"C.UTF-8"_s);
-        bus_daemon = std::make_unique<Started>(
-            system + as_user({u"dbus-daemon"_s, u"--session"_s, u"--nofork"_s, u"--nopidfile"_s,
-                              u"--address="_s + bus}),
-            base);
+        bus_daemon =
+            std::make_unique<Started>(as_user({u"dbus-daemon"_s, u"--session"_s, u"--nofork"_s,
+                                               u"--nopidfile"_s, u"--address="_s + bus}),
+                                      base);
         for (QDeadlineTimer up(5000); !QFile::exists(runtime + u"/bus"_s) && !up.hasExpired();) {
             QTest::qWait(50);
         }
 
         // Each runs this once it is up: it writes down its XWayland display and the file of its
-        // X authority (mutter's), and stays while its compositor does (mutter ends with the
-        // program it starts).
+        // X authority (mutter's). Given "stay", it stays while its parent does: mutter ends
+        // with the program it starts.
         const QString announce = folder.filePath(u"announce"_s);
         QFile script(announce);
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > "
                      "\"$XDG_RUNTIME_DIR/display\"\n"
-                     "exec tail --pid=$PPID -f /dev/null\n");
+                     "[ \"$1\" != stay ] || exec tail --pid=$PPID -f /dev/null\n");
         script.close();
         QFile::setPermissions(announce, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadOther | QFile::ExeOther);
@@ -144,10 +114,11 @@ public:
         QStringList command;
         switch (compositor) {
         case Compositor::Mutter:
-            command = {
-                u"mutter"_s,   u"--wayland"_s,         u"--headless"_s, u"--virtual-monitor"_s,
-                u"1024x768"_s, u"--wayland-display"_s, u"wayland-0"_s,  u"--"_s,
-                announce};
+            command = {u"mutter"_s,     u"--wayland"_s,
+                       u"--headless"_s, u"--virtual-monitor"_s,
+                       u"1024x768"_s,   u"--wayland-display"_s,
+                       u"wayland-0"_s,  u"--"_s,
+                       announce,        u"stay"_s};
             break;
         case Compositor::KWin: {
             // Its file capability makes exec refuse it where the test may not grant one: a
@@ -184,8 +155,8 @@ public:
             break;
         }
         }
-        compositor_process = std::make_unique<Started>(system + as_user(command), environment,
-                                                       false, folder.filePath(u"log"_s));
+        compositor_process = std::make_unique<Started>(as_user(command), environment, false,
+                                                       folder.filePath(u"log"_s));
         // sway names its socket itself.
         QFile display(runtime + u"/display"_s);
         for (QDeadlineTimer up(30000); !up.hasExpired(); QTest::qWait(100)) {
@@ -214,7 +185,7 @@ public:
         }
         // XWayland lets its own user in alone; the test's X tools are root's.
         if (as_root() && up()) {
-            run(system + as_user({u"xhost"_s, u"+si:localuser:root"_s}));
+            run(as_user({u"xhost"_s, u"+si:localuser:root"_s}));
         }
         if (compositor == Compositor::Mutter && !x_display.isEmpty()) {
             give_mutter_a_keyboard();
@@ -249,6 +220,20 @@ public:
 
     // What a client of the session is started with.
     const QProcessEnvironment& environment() const { return clients; }
+
+    // The program as the session's desktop starts it, as its user.
+    Launch launch() const
+    {
+        Launch launch;
+        launch.unprivileged = as_root();
+        for (const QString& name : {u"WAYLAND_DISPLAY"_s, u"DISPLAY"_s, u"XAUTHORITY"_s,
+                                    u"XDG_SESSION_TYPE"_s, u"DBUS_SESSION_BUS_ADDRESS"_s}) {
+            if (clients.contains(name)) {
+                launch.set.insert(name, clients.value(name));
+            }
+        }
+        return launch;
+    }
 
     // Output of a program of the session's user; status -1 when it did not end in time.
     QString run(const QStringList& command, int* status = nullptr, int timeout_ms = 5000) const
@@ -450,9 +435,7 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
     QFETCH(OnTop, on_top);
     QFETCH(int, end);
 
-    const QStringList system =
-        QProcess::splitCommand(qEnvironmentVariable("TOVRELIN_WAYLAND_ROOT"));
-    WaylandSession session(compositor, system);
+    WaylandSession session(compositor);
     QVERIFY2(session.up(), session.log().constData());
 
     // The session works: one native client's copy is another's paste.
@@ -480,14 +463,7 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
     }
 
     const QList<pid_t> before = our_keepers();
-    Launch launch;
-    launch.unprivileged = as_root();
-    for (const QString& name : {u"WAYLAND_DISPLAY"_s, u"DISPLAY"_s, u"XAUTHORITY"_s,
-                                u"XDG_SESSION_TYPE"_s, u"DBUS_SESSION_BUS_ADDRESS"_s}) {
-        if (session.environment().contains(name)) {
-            launch.set.insert(name, session.environment().value(name));
-        }
-    }
+    Launch launch = session.launch();
     launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s,
                       QString::number(end == 0 ? keep_seconds : 600));
     App app(launch);
@@ -601,12 +577,13 @@ void TestWaylandSessions::histories_leave_it_out_data()
 // A Wayland desktop's clipboard history records a native app's copy, and not the password.
 void TestWaylandSessions::histories_leave_it_out()
 {
+    if (QTest::currentDataTag() == nullptr) {
+        QSKIP("no clipboard history of its own here: Plasma 6 keeps klipper in plasmashell");
+    }
     QFETCH(Compositor, compositor);
     QFETCH(QStringList, history);
     QFETCH(QStringList, entries);
-    const QStringList system =
-        QProcess::splitCommand(qEnvironmentVariable("TOVRELIN_WAYLAND_ROOT"));
-    WaylandSession session(compositor, system);
+    WaylandSession session(compositor);
     QVERIFY2(session.up(), session.log().constData());
     Started recorder(as_user(history), session.environment());
     // It records the changes it sees once it is up: the copy comes after it answers.
@@ -625,14 +602,7 @@ void TestWaylandSessions::histories_leave_it_out()
     }
 
     const QList<pid_t> before = our_keepers();
-    Launch launch;
-    launch.unprivileged = as_root();
-    for (const QString& name : {u"WAYLAND_DISPLAY"_s, u"DISPLAY"_s, u"XAUTHORITY"_s,
-                                u"XDG_SESSION_TYPE"_s, u"DBUS_SESSION_BUS_ADDRESS"_s}) {
-        if (session.environment().contains(name)) {
-            launch.set.insert(name, session.environment().value(name));
-        }
-    }
+    Launch launch = session.launch();
     launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
     App app(launch);
     QVERIFY(!app.window.isEmpty());
@@ -667,9 +637,7 @@ void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time_data()
 void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time()
 {
     QFETCH(Compositor, compositor);
-    const QStringList system =
-        QProcess::splitCommand(qEnvironmentVariable("TOVRELIN_WAYLAND_ROOT"));
-    WaylandSession session(compositor, system);
+    WaylandSession session(compositor);
     QVERIFY2(session.up(), session.log().constData());
 
     const QByteArray text = QByteArray("0123456789abcdef").repeated(1 << 16); // 1 MiB
