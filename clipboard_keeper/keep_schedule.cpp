@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include <sys/timerfd.h>
+
 namespace tovrelin {
 
 std::chrono::nanoseconds KeepSchedule::boot_time()
@@ -15,6 +17,15 @@ std::chrono::nanoseconds KeepSchedule::boot_time()
     timespec now{};
     clock_gettime(id, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void KeepSchedule::arm_boot_timer(int timer, std::chrono::nanoseconds at)
+{
+    itimerspec when{};
+    when.it_value.tv_sec =
+        static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
+    when.it_value.tv_nsec = static_cast<long>((at % std::chrono::seconds(1)).count());
+    timerfd_settime(timer, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 KeepSchedule::KeepSchedule(std::chrono::nanoseconds keep, Clock clock)

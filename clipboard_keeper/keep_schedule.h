@@ -34,6 +34,8 @@ public:
 
     // CLOCK_BOOTTIME: the time since boot, sleep included.
     static std::chrono::nanoseconds boot_time();
+    // Sets a CLOCK_BOOTTIME timerfd to fire at `at` on that clock, a suspend included.
+    static void arm_boot_timer(int timer, std::chrono::nanoseconds at);
 
     explicit KeepSchedule(std::chrono::nanoseconds keep, Clock clock = &boot_time);
 

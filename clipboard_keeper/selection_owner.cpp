@@ -195,11 +195,7 @@ SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
         // does not count sleep, only in case there is no timer.
         const std::chrono::nanoseconds next = schedule.next_change();
         if (timer >= 0) {
-            itimerspec at{};
-            at.it_value.tv_sec =
-                static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(next).count());
-            at.it_value.tv_nsec = static_cast<long>((next % std::chrono::seconds(1)).count());
-            timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr);
+            KeepSchedule::arm_boot_timer(timer, next);
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             std::max(std::chrono::nanoseconds(0), next - KeepSchedule::boot_time()));
