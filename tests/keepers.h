@@ -74,10 +74,9 @@ inline bool running(pid_t pid)
     return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
 }
 
-// Generate, copy, cancel, by keyboard from a fresh window; the password copied, or nothing.
-inline QString copy_and_cancel()
+// Generate and copy, by keyboard from a fresh window; the password copied, or nothing.
+inline QString generate_and_copy()
 {
-    set_clipboard(u"held before"_s);
     keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"btn1"_s, u"sp"_s) +
          QStringList{u"space"_s});
     QString password;
@@ -85,8 +84,16 @@ inline QString copy_and_cancel()
         QTest::qWait(50);
         password = clipboard();
     }
-    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
     return password.size() == 8 ? password : QString();
+}
+
+// Generate, copy, cancel; the password copied, or nothing.
+inline QString copy_and_cancel()
+{
+    set_clipboard(u"held before"_s);
+    const QString password = generate_and_copy();
+    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
+    return password;
 }
 
 } // namespace end_to_end

@@ -468,13 +468,7 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
                       QString::number(end == 0 ? keep_seconds : 600));
     App app(launch);
     QVERIFY(!app.window.isEmpty());
-    keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"btn1"_s, u"sp"_s) +
-         QStringList{u"space"_s});
-    QString password;
-    for (QDeadlineTimer deadline(5000); password.size() != 8 && !deadline.hasExpired();) {
-        QTest::qWait(50);
-        password = clipboard();
-    }
+    const QString password = generate_and_copy();
     QCOMPARE(password.size(), 8);
 
     // While the window is open, as a native client reads it: the app if it still has the
