@@ -9,8 +9,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -33,9 +31,6 @@ int main(int argc, char* argv[])
         new tovrelin::PasswordWindow(std::make_unique<tovrelin::SystemRandomSource>(), *clipboard);
     window->show();
     const int status = app.exec();
-    if (!clipboard->hand_over()) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
+    clipboard->at_close();
     return status;
 }

@@ -5,9 +5,7 @@
 #if defined(_WIN32)
 #include "windows_secret_clipboard.h"
 #elif defined(TOVRELIN_CLIPBOARD_X11)
-#include "wayland_data_control.h"
-#include "wayland_secret_clipboard.h"
-#include "x11_secret_clipboard.h"
+#include "keeper_clipboard.h"
 #endif
 
 #include <QByteArray>
@@ -31,13 +29,9 @@ std::unique_ptr<SecretClipboard> SecretClipboard::for_platform()
     return std::make_unique<WindowsSecretClipboard>();
 #else
 #if defined(TOVRELIN_CLIPBOARD_X11)
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        // On XWayland, the compositor's own clipboard where it can be had.
-        if (std::unique_ptr<WaylandDataControl> data_control = WaylandDataControl::connect()) {
-            return std::make_unique<WaylandSecretClipboard>(x11->connection(),
-                                                            std::move(data_control));
-        }
-        return std::make_unique<X11SecretClipboard>(x11->connection());
+    // On XWayland too: the keeper gives the copy to the compositor itself where it can.
+    if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr) {
+        return std::make_unique<KeeperClipboard>();
     }
 #endif
     return std::make_unique<SecretClipboard>();
@@ -60,11 +54,6 @@ bool SecretClipboard::holds_our_copy(QClipboard::Mode mode) const
         mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
     const QMimeData* data = owned ? clipboard->mimeData(mode) : nullptr;
     return data != nullptr && data->hasFormat(own_mark());
-}
-
-bool SecretClipboard::hand_over()
-{
-    return true; // the clipboard outlives the program by itself (macOS), or is the compositor's
 }
 
 void SecretClipboard::add_marks(QMimeData& data) const

@@ -29,9 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view utf8_types[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"};
 constexpr std::string_view latin1_type = "STRING";
 
-// A reader that asks and never reads gets this long, and only so many wait at once.
+// A reader that asks and never reads gets this long. Each reader that waits holds no more than
+// its descriptor, so every one is answered.
 constexpr std::chrono::seconds longest_write{2};
-constexpr std::size_t most_pending_writes = 32;
 
 WaylandDataControl& self(void* data)
 {
@@ -209,12 +209,12 @@ void WaylandDataControl::on_send(std::string_view mime_type, int fd)
                std::end(utf8_types)) {
         data = text;
     }
-    if (!holds_offer() || data.empty() || pending.size() >= most_pending_writes) {
+    if (!holds_offer() || data.empty()) {
         close(fd);
         return;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    PendingWrite write{fd, std::string(data), 0, Clock::now() + longest_write};
+    PendingWrite write{fd, data, 0, Clock::now() + longest_write};
     if (!write_some(write)) {
         pending.push_back(std::move(write));
     }
@@ -237,15 +237,13 @@ bool WaylandDataControl::write_some(PendingWrite& write)
         write.written += static_cast<std::size_t>(written);
     }
     close(write.fd);
-    secure_wipe(write.data);
     return true;
 }
 
 void WaylandDataControl::drop_pending_writes()
 {
-    for (PendingWrite& write : pending) {
+    for (const PendingWrite& write : pending) {
         close(write.fd);
-        secure_wipe(write.data);
     }
     pending.clear();
 }
@@ -266,7 +264,8 @@ bool WaylandDataControl::sync(std::chrono::milliseconds bound)
 }
 
 WaylandDataControl::Woken WaylandDataControl::serve(std::chrono::milliseconds timeout,
-                                                    std::span<pollfd> watched)
+                                                    std::span<pollfd> watched,
+                                                    const std::function<bool()>& past_time)
 {
     const Clock::time_point until = Clock::now() + timeout;
     const bool offering = holds_offer();
@@ -280,6 +279,9 @@ WaylandDataControl::Woken WaylandDataControl::serve(std::chrono::milliseconds ti
         if (!flushed && errno != EAGAIN) {
             lost = true;
             return Woken::Lost;
+        }
+        if (past_time && past_time()) {
+            return Woken::TimedOut;
         }
         if (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0) {
@@ -303,6 +305,14 @@ WaylandDataControl::Woken WaylandDataControl::serve(std::chrono::milliseconds ti
             std::max(Clock::duration::zero(), wake - Clock::now()));
         const int ready = poll(fds.data(), fds.size(),
                                static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        // A wait that a stop stretched past our time: what came meanwhile stays unread.
+        if (past_time && past_time()) {
+            wl_display_cancel_read(display);
+            for (std::size_t i = 0; i < watched.size(); ++i) {
+                watched[i].revents = fds[1 + pending.size() + i].revents;
+            }
+            return Woken::TimedOut;
+        }
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
             if (wl_display_read_events(display) < 0) {
                 lost = true;

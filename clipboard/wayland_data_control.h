@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,8 +37,8 @@ public:
     // Makes the UTF-8 text the clipboard, in place of an earlier offer of ours; true once the
     // compositor has it.
     bool offer(std::string_view utf8);
-    // Whether our offer is still the clipboard.
-    bool holds_offer() const { return source != nullptr && !cancelled; }
+    // Whether our offer is still the clipboard: a lost connection took it with it.
+    bool holds_offer() const { return source != nullptr && !cancelled && !lost; }
     // The text of our offer, while we have one.
     const std::string& offered_text() const { return text; }
     // Takes our offer back and forgets its text. The compositor empties the clipboard only if
@@ -52,8 +53,10 @@ public:
         Lost      // the compositor has gone, and our offer with it
     };
     // Answers the compositor's requests for our text until `timeout` has passed, one of the
-    // caller's descriptors is ready or our offer has been replaced.
-    Woken serve(std::chrono::milliseconds timeout, std::span<pollfd> watched = {});
+    // caller's descriptors is ready or our offer has been replaced. Where `past_time` says so
+    // before a request is read, it answers none and times out.
+    Woken serve(std::chrono::milliseconds timeout, std::span<pollfd> watched = {},
+                const std::function<bool()>& past_time = {});
 
     // For the protocol's listeners.
     void on_global(wl_registry* registry, std::uint32_t name, std::string_view interface,
@@ -66,11 +69,12 @@ public:
 private:
     WaylandDataControl() = default;
 
-    // A copy of the text still being written to a slow reader.
+    // What is still to be written to a slow reader: a view of the offer's own text, so that
+    // no copy of it is made, and none left behind.
     struct PendingWrite
     {
         int fd;
-        std::string data;
+        std::string_view data;
         std::size_t written;
         std::chrono::steady_clock::time_point until;
     };

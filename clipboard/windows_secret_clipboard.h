@@ -1,17 +1,13 @@
 #pragma once
 
-#include "secret_clipboard.h"
+#include "keeper_clipboard.h"
 
 namespace tovrelin {
 
-// Windows: all four marks, the first through Qt and the rest through the Win32 API; at the
-// close our copy goes to the keeper, or is removed where it cannot take it, and the reason is
-// said on standard error.
-class WindowsSecretClipboard final : public SecretClipboard
+// Windows: the keeper's, and where Qt holds a copy instead, all four marks, the first through
+// Qt and the rest through the Win32 API.
+class WindowsSecretClipboard final : public KeeperClipboard
 {
-public:
-    [[nodiscard]] bool hand_over() override;
-
 protected:
     void add_marks(QMimeData& data) const override;
     void mark_placed_copy() override;

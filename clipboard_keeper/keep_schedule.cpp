@@ -28,9 +28,18 @@ void KeepSchedule::arm_boot_timer(int timer, std::chrono::nanoseconds at)
     timerfd_settime(timer, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
-KeepSchedule::KeepSchedule(std::chrono::nanoseconds keep, Clock clock)
-    : clock(clock), deadline(clock() + keep)
+KeepSchedule::KeepSchedule(std::chrono::nanoseconds keep, Clock clock, Start start)
+    : clock(clock), keep(keep), is_held(start == Start::Held),
+      deadline(is_held ? std::chrono::nanoseconds::max() : clock() + keep)
 {
+}
+
+void KeepSchedule::release(std::chrono::nanoseconds now)
+{
+    if (is_held) {
+        is_held = false;
+        deadline = now + keep;
+    }
 }
 
 void KeepSchedule::start_emptying(std::chrono::nanoseconds now)

@@ -37,7 +37,18 @@ public:
     // Sets a CLOCK_BOOTTIME timerfd to fire at `at` on that clock, a suspend included.
     static void arm_boot_timer(int timer, std::chrono::nanoseconds at);
 
-    explicit KeepSchedule(std::chrono::nanoseconds keep, Clock clock = &boot_time);
+    // Held: the time does not run until release(), as while the window that copied is open.
+    enum class Start
+    {
+        Now,
+        Held
+    };
+    explicit KeepSchedule(std::chrono::nanoseconds keep, Clock clock = &boot_time,
+                          Start start = Start::Now);
+
+    // The time runs from `now` on; once only, and only for a held schedule.
+    void release(std::chrono::nanoseconds now);
+    bool held() const { return is_held; }
 
     // The schedule's clock, read once for all that happens at one moment.
     std::chrono::nanoseconds now() const { return clock(); }
@@ -56,6 +67,8 @@ public:
 
 private:
     Clock clock;
+    std::chrono::nanoseconds keep;
+    bool is_held;
     std::chrono::nanoseconds deadline;
     Phase current = Phase::Offering;
     std::chrono::nanoseconds started{};

@@ -5,8 +5,12 @@
 #include "clipboard/keeper_protocol.h"
 #include "clipboard/win32_clipboard.h"
 #include "process/secure_wipe.h"
+#include "process/standard_streams.h"
 
 #include <windows.h>
+
+#include <optional>
+#include <string>
 
 namespace tovrelin {
 
@@ -56,7 +60,15 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l)
             let_go(window);
         }
         return 0;
+    case WM_CLIPBOARDUPDATE:
+        // Another copy, a new one of the window's among them, has replaced ours: not ours to
+        // empty, and nothing left to keep.
+        if (GetClipboardSequenceNumber() != kept_sequence) {
+            DestroyWindow(window);
+        }
+        return 0;
     case WM_DESTROY:
+        RemoveClipboardFormatListener(window);
         PostQuitMessage(0);
         return 0;
     default:
@@ -76,10 +88,29 @@ std::wstring wide_from_utf8(const std::string& text)
     return wide;
 }
 
+// Sets the event when the window's end of standard input has gone; anything after the text is
+// read and wiped.
+DWORD WINAPI watch_input(void* event)
+{
+    char dropped[256];
+    while (read_standard_input(dropped, sizeof dropped) > 0) {
+    }
+    secure_wipe(dropped, sizeof dropped);
+    SetEvent(static_cast<HANDLE>(event));
+    return 0;
+}
+
 } // namespace
 
-int keep_on_clipboard(const std::string& text, int seconds)
+int keep_on_clipboard(int seconds, bool primary)
 {
+    if (primary) {
+        return 1; // Windows has no primary selection
+    }
+    std::optional<std::string> text = keeper_protocol::read_frame();
+    if (!text) {
+        return 0;
+    }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW description{};
     description.lpfnWndProc = procedure;
@@ -90,7 +121,8 @@ int keep_on_clipboard(const std::string& text, int seconds)
     // reaches it.
     HWND window = CreateWindowExW(0, window_class, L"Tovrelin clipboard keeper", WS_OVERLAPPED, 0,
                                   0, 0, 0, nullptr, nullptr, instance, nullptr);
-    std::wstring wide = wide_from_utf8(text);
+    std::wstring wide = wide_from_utf8(*text);
+    secure_wipe(*text);
     const bool placed = window != nullptr && put(window, wide);
     secure_wipe(wide);
     if (!placed) {
@@ -105,10 +137,26 @@ int keep_on_clipboard(const std::string& text, int seconds)
     WriteFile(output, &keeper_protocol::ready, 1, &written, nullptr);
     CloseHandle(output);
     SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
-    const MessageDeadline deadline(static_cast<DWORD>(seconds) * 1000U);
-    if (dispatch_until(deadline)) {
-        let_go(window);
-        DestroyWindow(window);
+    AddClipboardFormatListener(window);
+    // The time runs once the window's end of standard input has gone.
+    HANDLE input_end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watcher = input_end != nullptr
+                         ? CreateThread(nullptr, 0, &watch_input, input_end, 0, nullptr)
+                         : nullptr;
+    const bool released = watcher == nullptr || dispatch_until_set(input_end);
+    if (released) {
+        const MessageDeadline deadline(static_cast<DWORD>(seconds) * 1000U);
+        if (dispatch_until(deadline)) {
+            let_go(window);
+            DestroyWindow(window);
+        }
+    }
+    // The watcher may still wait on a window that lives: the process ends it.
+    if (watcher != nullptr) {
+        CloseHandle(watcher);
+    }
+    if (input_end != nullptr) {
+        CloseHandle(input_end);
     }
     return 0;
 }

@@ -60,4 +60,23 @@ bool dispatch_until(const MessageDeadline& deadline)
     }
 }
 
+bool dispatch_until_set(HANDLE event)
+{
+    for (;;) {
+        if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
+            return true;
+        }
+        MSG message;
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            if (message.message == WM_QUIT) {
+                return false;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            continue;
+        }
+        MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
 } // namespace tovrelin

@@ -31,4 +31,8 @@ private:
 // could be held. True if the deadline ended it.
 bool dispatch_until(const MessageDeadline& deadline);
 
+// The same until `event` is set, with no deadline: true if the event ended it, false at
+// WM_QUIT.
+bool dispatch_until_set(HANDLE event);
+
 } // namespace tovrelin

@@ -1,5 +1,7 @@
 #include "selection_owner.h"
 
+#include "input_end.h"
+
 #include <xcb/xcbext.h>
 
 #include "clipboard/latin1.h"
@@ -46,18 +48,17 @@ xcb_timestamp_t server_time(xcb_connection_t* connection, xcb_window_t window, x
 
 } // namespace
 
-SelectionOwner::SelectionOwner(xcb_connection_t* connection, const std::string& text)
-    : connection(connection), text(text), texts(KeepSchedule::boot_time()),
+SelectionOwner::SelectionOwner(xcb_connection_t* connection, const char* selection)
+    : connection(connection), texts(KeepSchedule::boot_time()),
       clients(xcb_get_setup(connection)->resource_id_mask)
 {
     const x11_selection::NamedAtom atoms[] = {
-        {"CLIPBOARD", &clipboard}, {"TARGETS", &targets},
+        {selection, &clipboard},   {"TARGETS", &targets},
         {"TIMESTAMP", &timestamp}, {"UTF8_STRING", &utf8},
         {"text/plain", &plain},    {"text/plain;charset=utf-8", &plain_utf8},
         {"TEXT", &text_target},    {secret_marks::kde_type, &mark},
         {"WM_NAME", &wm_name}};
     x11_selection::intern_atoms(connection, atoms);
-    text_latin1 = latin1_from_utf8(text);
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
          xcb_screen_next(&it)) {
         roots.push_back(it.data->root);
@@ -83,8 +84,10 @@ xcb_window_t SelectionOwner::new_window() const
 }
 
 // The only waits for the X server, before anyone can ask us for anything.
-bool SelectionOwner::own()
+bool SelectionOwner::own(const std::string& kept)
 {
+    text = &kept;
+    text_latin1 = latin1_from_utf8(kept);
     const xcb_window_t taker = new_window();
     owned_since = server_time(connection, taker, wm_name);
     xcb_set_selection_owner(connection, taker, clipboard, owned_since);
@@ -117,12 +120,13 @@ void SelectionOwner::start_emptying()
 // it lets go of the clipboard and answers the requests that came before the server saw that,
 // until the reply to a request sent after letting go shows they are all in, or the last answer's
 // time has come.
-SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
+SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd, int input_fd)
 {
     const int timer = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     pollfd readable[] = {{xcb_get_file_descriptor(connection), POLLIN, 0},
                          {signal_fd, POLLIN, 0},
-                         {timer, POLLIN, 0}};
+                         {timer, POLLIN, 0},
+                         {schedule.held() ? input_fd : -1, POLLIN, 0}};
     End end = End::TimeUp;
     bool taken = false;
     bool letting_go = false;
@@ -194,12 +198,16 @@ SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd)
         // The timer wakes us at the next change even across a suspend; the timeout, which
         // does not count sleep, only in case there is no timer.
         const std::chrono::nanoseconds next = schedule.next_change();
-        if (timer >= 0) {
+        if (timer >= 0 && !schedule.held()) {
             KeepSchedule::arm_boot_timer(timer, next);
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             std::max(std::chrono::nanoseconds(0), next - KeepSchedule::boot_time()));
-        poll(readable, 3, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        poll(readable, 4, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (readable[3].revents != 0 && input_ended(input_fd)) {
+            readable[3].fd = -1;
+            schedule.release(schedule.now());
+        }
         if (readable[1].revents != 0) {
             signalfd_siginfo signal{};
             (void)!read(signal_fd, &signal, sizeof signal);
@@ -259,12 +267,12 @@ xcb_atom_t SelectionOwner::convert(const xcb_selection_request_event_t& request,
     } else if (!texts.take(now)) {
         return XCB_ATOM_NONE;
     } else if (target == utf8 || target == plain || target == plain_utf8) {
-        put(request, property, target, 8, text.size(), text.data());
+        put(request, property, target, 8, text->size(), text->data());
     } else if (target == XCB_ATOM_STRING && text_latin1) {
         put(request, property, XCB_ATOM_STRING, 8, text_latin1->size(), text_latin1->data());
     } else if (target == text_target) {
         // TEXT lets the owner choose: STRING where it can, UTF-8 otherwise.
-        const std::string& chosen = text_latin1 ? *text_latin1 : text;
+        const std::string& chosen = text_latin1 ? *text_latin1 : *text;
         put(request, property, text_latin1 ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8, chosen.size(),
             chosen.data());
     } else {

@@ -13,11 +13,11 @@
 
 namespace tovrelin {
 
-// Owns the CLIPBOARD selection on an X server and answers the requests for it with a text and
-// the secret mark, as ICCCM asks, within the request budgets. The text is the caller's; a copy
-// of it in Latin-1, for STRING, is wiped when this ends. Once it owns the clipboard it never
-// waits for the X server: a reply would come behind whatever other clients queued before it,
-// and xcb would read all of that into memory meanwhile.
+// Owns the CLIPBOARD selection (or PRIMARY, for the window's select to paste) on an X server and
+// answers the requests for it with a text and the secret mark, as ICCCM asks, within the request
+// budgets. The text is the caller's; a copy of it in Latin-1, for STRING, is wiped when this ends.
+// Once it owns the clipboard it never waits for the X server: a reply would come behind whatever
+// other clients queued before it, and xcb would read all of that into memory meanwhile.
 class SelectionOwner
 {
 public:
@@ -29,22 +29,24 @@ public:
         Disconnected
     };
 
-    SelectionOwner(xcb_connection_t* connection, const std::string& text);
+    // Ready to take the clipboard: the names it answers by are known before there is a text.
+    SelectionOwner(xcb_connection_t* connection, const char* selection = "CLIPBOARD");
     ~SelectionOwner();
     SelectionOwner(const SelectionOwner&) = delete;
     SelectionOwner& operator=(const SelectionOwner&) = delete;
 
-    // Takes the clipboard; false if someone else has it after all.
-    bool own();
+    // Takes the clipboard for the text, which is the caller's and outlives this; false if
+    // someone else has it after all.
+    bool own(const std::string& text);
 
     // Offers the text until the schedule's deadline or a signal on signal_fd, checking the
-    // deadline before each answer; then, unless another program took the clipboard, leaves it
-    // empty in a way that clipboard managers record. Mutter and the like copy a text when its
-    // owner changes and take it over when the owner goes, so simply letting go would leave them
-    // the password. Instead the clipboard is taken anew by an owner that offers no text, the
-    // managers get a moment to look (they ask for its targets at once), and only then is it
-    // let go.
-    End keep(KeepSchedule& schedule, int signal_fd);
+    // deadline before each answer; a held schedule is released when input_fd ends; then, unless
+    // another program took the clipboard, leaves it empty in a way that clipboard managers record.
+    // Mutter and the like copy a text when its owner changes and take it over when the owner goes,
+    // so simply letting go would leave them the password. Instead the clipboard is taken anew by an
+    // owner that offers no text, the managers get a moment to look (they ask for its targets at
+    // once), and only then is it let go.
+    End keep(KeepSchedule& schedule, int signal_fd, int input_fd);
 
 private:
     xcb_window_t new_window() const;
@@ -56,7 +58,7 @@ private:
              std::uint8_t format, std::size_t count, const void* data);
 
     xcb_connection_t* connection;
-    const std::string& text;
+    const std::string* text = nullptr;
     std::optional<std::string> text_latin1;
     std::vector<xcb_window_t> roots;
     xcb_window_t window = XCB_NONE;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace tovrelin {
 
@@ -18,8 +17,11 @@ bool write_all(int fd, const char* data, std::size_t size);
 // descriptor fails.
 std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
 
-// Standard input to its end as bytes, up to limit; nothing past it is read, and the buffer it
-// read through is wiped.
-std::string read_standard_input(std::size_t limit);
+// One read of standard input into `into`, at most size bytes, going on after a signal: the
+// bytes read, 0 at its end, or -1 once it fails.
+std::ptrdiff_t read_standard_input(char* into, std::size_t size);
+
+// Exactly size bytes of standard input into `into`, read in place; false if it ends first.
+bool read_standard_input_exactly(char* into, std::size_t size);
 
 } // namespace tovrelin

@@ -1,9 +1,5 @@
 #include "standard_streams.h"
 
-#include "secure_wipe.h"
-
-#include <algorithm>
-
 #include <cerrno>
 #include <csignal>
 
@@ -49,20 +45,14 @@ std::ptrdiff_t write_some(int fd, const char* data, std::size_t size)
     }
 }
 
-std::string read_standard_input(std::size_t limit)
+std::ptrdiff_t read_standard_input(char* into, std::size_t size)
 {
-    std::string text;
-    char chunk[4096];
-    while (text.size() < limit) {
-        const ssize_t got = read(STDIN_FILENO, chunk, std::min(sizeof chunk, limit - text.size()));
-        if (got > 0) {
-            text.append(chunk, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, into, size);
+        if (got >= 0 || errno != EINTR) {
+            return got;
         }
     }
-    secure_wipe(chunk, sizeof chunk);
-    return text;
 }
 
 } // namespace tovrelin

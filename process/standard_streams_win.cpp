@@ -1,11 +1,7 @@
 #include "standard_streams.h"
 
-#include "secure_wipe.h"
-
 #include <io.h>
 #include <windows.h>
-
-#include <algorithm>
 
 namespace tovrelin {
 
@@ -17,20 +13,15 @@ std::ptrdiff_t write_some(int fd, const char* data, std::size_t size)
     return _write(fd, data, static_cast<unsigned>(size));
 }
 
-std::string read_standard_input(std::size_t limit)
+std::ptrdiff_t read_standard_input(char* into, std::size_t size)
 {
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    std::string text;
-    char chunk[4096];
     DWORD got = 0;
-    while (text.size() < limit &&
-           ReadFile(input, chunk, static_cast<DWORD>(std::min(sizeof chunk, limit - text.size())),
-                    &got, nullptr) != FALSE &&
-           got > 0) {
-        text.append(chunk, got);
+    if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), into, static_cast<DWORD>(size), &got, nullptr) ==
+        FALSE) {
+        // A pipe whose writer has gone ends the input.
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
     }
-    secure_wipe(chunk, sizeof chunk);
-    return text;
+    return static_cast<std::ptrdiff_t>(got);
 }
 
 } // namespace tovrelin

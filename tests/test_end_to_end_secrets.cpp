@@ -2,6 +2,7 @@
 // clipboard and the primary selection, in the program's memory and core files, and in the
 // clipboard after the window has closed, where another client may forge events or flood it.
 #include "end_to_end.h"
+#include "keeper_frame.h"
 #include "keepers.h"
 #include "x_client.h"
 
@@ -61,7 +62,7 @@ public:
     Keeper(const QByteArray& text, int seconds)
     {
         process.start(QString::fromUtf8(TOVRELIN_KEEPER), {QString::number(seconds)});
-        process.write(text);
+        process.write(keeper_frame(text));
         process.closeWriteChannel();
         owns = process.waitForReadyRead(5000);
     }
@@ -256,7 +257,7 @@ void TestEndToEndSecrets::keeper_counts_the_time_asleep()
     keeper.start(u"strace"_s,
                  {u"-f"_s, u"-qq"_s, u"-e"_s, u"trace=timerfd_create,timerfd_settime"_s, u"-o"_s,
                   trace, QString::fromUtf8(TOVRELIN_KEEPER), u"1"_s});
-    keeper.write("kept for a second");
+    keeper.write(keeper_frame("kept for a second"));
     keeper.closeWriteChannel();
     QVERIFY(keeper.waitForFinished(10000));
     QCOMPARE(keeper.exitCode(), 0);
@@ -278,7 +279,7 @@ void TestEndToEndSecrets::keeper_outlives_a_reader_that_gave_up()
     QProcess keeper;
     keeper.start(u"bash"_s,
                  {u"-c"_s, u"set -o pipefail; \"$0\" 2 | :"_s, QString::fromUtf8(TOVRELIN_KEEPER)});
-    keeper.write("kept for nobody");
+    keeper.write(keeper_frame("kept for nobody"));
     keeper.closeWriteChannel();
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"kept for nobody"_s, 5000);
     QTest::qWait(500);

@@ -64,8 +64,8 @@ void TestKeeperArguments::refuses_what_it_cannot_read_data()
 
     QTest::addRow("a word") << QStringList{u"abc"_s} << u"not 'abc'"_s;
     QTest::addRow("zero") << QStringList{u"0"_s} << u"not '0'"_s;
-    QTest::addRow("two arguments")
-        << QStringList{u"1"_s, u"2"_s} << u"usage: tovrelin-clipboard-keeper [SECONDS]"_s;
+    QTest::addRow("two arguments") << QStringList{u"1"_s, u"2"_s}
+                                   << u"usage: tovrelin-clipboard-keeper [SECONDS | --primary]"_s;
 }
 
 // The real program, before it reads its text or looks for a display.

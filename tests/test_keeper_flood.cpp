@@ -3,6 +3,7 @@
 // loops share two cores. Whatever arrives, no request sent after the keeper's time gets the
 // text, the keeper has emptied the clipboard and ended soon after its time, its memory stays
 // small, and a client that asks at a person's pace gets an answer to every request.
+#include "keeper_frame.h"
 #include "x_client.h"
 
 #include <QByteArray>
@@ -261,7 +262,7 @@ void TestKeeperFlood::keeper_keeps_its_deadline_under_a_flood()
 
     QProcess keeper;
     keeper.start(QString::fromUtf8(TOVRELIN_KEEPER), {QString::number(keep_seconds)});
-    keeper.write("flooded");
+    keeper.write(keeper_frame("flooded"));
     keeper.closeWriteChannel();
     QVERIFY2(
         keeper.waitForReadyRead(10000),

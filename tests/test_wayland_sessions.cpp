@@ -7,6 +7,7 @@
 // Debian 13's compositors are tested by running this test in its root (scripts/test's
 // debian13-build leg).
 #include "end_to_end.h"
+#include "keeper_frame.h"
 #include "keepers.h"
 #include "started.h"
 
@@ -641,7 +642,7 @@ void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time()
     keeper.start(as_user({QString::fromUtf8(TOVRELIN_KEEPER)}).first(),
                  as_user({QString::fromUtf8(TOVRELIN_KEEPER), QString::number(seconds)}).mid(1));
     QVERIFY(keeper.waitForStarted());
-    keeper.write(text);
+    keeper.write(keeper_frame(text));
     keeper.closeWriteChannel();
     QVERIFY(keeper.waitForReadyRead(5000));
     QCOMPARE(keeper.read(1), QByteArray("1"));

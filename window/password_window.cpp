@@ -250,6 +250,8 @@ void PasswordWindow::generate()
     // setText, not clear() and insert(): it leaves no undo record, so Ctrl+Z in the field
     // can never bring back an earlier password.
     password_field->setText(shown);
+    // Copy may be next: the clipboard readies for it after the password is shown.
+    clipboard.expect_copy();
 }
 
 void PasswordWindow::copy()
