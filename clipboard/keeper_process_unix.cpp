@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +48,19 @@ QString keeper_path()
     return {};
 }
 
+// Keepers whose copy has gone, kept by PID until they have ended, to be reaped then: one that
+// keeps the last copy outlives the program, and whoever adopts it reaps it.
+std::vector<pid_t>& retired()
+{
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reap_retired()
+{
+    std::erase_if(retired(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
 void close_if_open(int& fd)
 {
     if (fd >= 0) {
@@ -61,6 +75,7 @@ KeeperProcess::KeeperProcess(std::unique_ptr<Handles> handles) : handles(std::mo
 
 std::unique_ptr<KeeperProcess> KeeperProcess::start(Selection selection, std::string& failure)
 {
+    reap_retired();
     const QByteArray keeper = keeper_path().toLocal8Bit();
     if (keeper.isEmpty()) {
         failure = std::string(keeper_protocol::program_name) + " is not beside the program";
@@ -115,9 +130,8 @@ KeeperProcess::~KeeperProcess()
 {
     close_if_open(handles->to_keeper);
     close_if_open(handles->from_keeper);
-    // Reaped where it has ended already; one that keeps our copy is left to whoever adopts it
-    // when the program ends.
-    waitpid(handles->pid, nullptr, WNOHANG);
+    retired().push_back(handles->pid);
+    reap_retired();
 }
 
 bool KeeperProcess::hand(std::string_view utf8, std::string& failure)
