@@ -16,12 +16,13 @@
 
 namespace end_to_end {
 
-// The keepers that are children of this test: a program that ends leaves its keeper to us, the
-// subreaper, so a keeper of anyone else's on the machine is never among them.
-inline QList<pid_t> our_keepers()
+// The keepers that are children of `parent`: of this test by default. A program that ends
+// leaves its keeper to us, the subreaper, so a keeper of anyone else's on the machine is never
+// among them; while the program runs, its keepers are its own children.
+inline QList<pid_t> our_keepers(pid_t parent = getpid())
 {
     QList<pid_t> found;
-    const QString self = QString::number(getpid());
+    const QString self = QString::number(parent);
     for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
         bool number = false;
         const pid_t pid = entry.toInt(&number);
@@ -57,15 +58,23 @@ inline void end_our_keepers()
     }
 }
 
-// The keeper that appeared since `before` was listed, or 0.
+// The one keeper that appeared since `before` was listed, or 0. The program's spare keeper,
+// which was never handed a copy, ends as the window closes: it is waited out.
 inline pid_t new_keeper(const QList<pid_t>& before)
 {
-    for (const pid_t pid : our_keepers()) {
-        if (!before.contains(pid)) {
-            return pid;
+    QList<pid_t> found;
+    for (QDeadlineTimer settle(3000);; QTest::qWait(20)) {
+        found.clear();
+        for (const pid_t pid : our_keepers()) {
+            if (!before.contains(pid)) {
+                found << pid;
+            }
+        }
+        if (found.size() <= 1 || settle.hasExpired()) {
+            break;
         }
     }
-    return 0;
+    return found.size() == 1 ? found.first() : 0;
 }
 
 // Reaps it once it has ended.

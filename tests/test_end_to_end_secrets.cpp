@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -55,6 +56,19 @@ void password_in_focused_field()
     keys(tab_to(u"sp"_s) + QStringList{u"Return"_s} + tab_to(u"entry_ps"_s, u"sp"_s));
 }
 
+// A process stopped for as long as this lives, then let go on.
+class Stopped
+{
+public:
+    explicit Stopped(qint64 pid) : pid(static_cast<pid_t>(pid)) { ::kill(this->pid, SIGSTOP); }
+    ~Stopped() { ::kill(pid, SIGCONT); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+
+private:
+    pid_t pid;
+};
+
 // The keeper run alone, offering `text` for `seconds`, once it owns the clipboard.
 class Keeper
 {
@@ -89,6 +103,10 @@ private slots:
     void every_way_out_of_the_field_is_marked();
     void memory_is_closed_to_other_processes();
     void copied_password_outlives_the_window();
+    void copy_is_kept_from_the_copy_to_its_time_data();
+    void copy_is_kept_from_the_copy_to_its_time();
+    void each_copy_replaces_the_last();
+    void copy_without_a_keeper_says_why_and_goes_at_the_close();
     void callers_pipes_close_with_the_window();
     void keeper_lets_go_when_its_time_is_up();
     void keeper_counts_the_time_asleep();
@@ -125,7 +143,8 @@ void TestEndToEndSecrets::every_way_out_of_the_field_is_marked_data()
     QTest::addRow("Ctrl+A, Ctrl+X") << QStringList{u"ctrl+a"_s, u"ctrl+x"_s} << true;
 }
 
-// Whatever the password leaves the field by, CLIPBOARD and PRIMARY offer it with the mark.
+// Whatever the password leaves the field by, CLIPBOARD and PRIMARY offer it with the mark, and
+// a keeper offers it: the window, stopped, could answer nobody.
 void TestEndToEndSecrets::every_way_out_of_the_field_is_marked()
 {
     QFETCH(QStringList, keys);
@@ -137,7 +156,9 @@ void TestEndToEndSecrets::every_way_out_of_the_field_is_marked()
     password_in_focused_field();
     end_to_end::keys(keys);
     QTRY_VERIFY_WITH_TIMEOUT(offered(u"primary"_s, u"UTF8_STRING"_s).size() == 8, 5000);
+    const Stopped stopped(app.process.processId());
     const QString password = offered(u"primary"_s, u"UTF8_STRING"_s);
+    QCOMPARE(password.size(), 8);
     QVERIFY2(targets(u"primary"_s).contains(u"x-kde-passwordManagerHint"_s),
              qPrintable(targets(u"primary"_s).join(u' ')));
     QCOMPARE(offered(u"primary"_s, u"x-kde-passwordManagerHint"_s), u"secret"_s);
@@ -148,7 +169,6 @@ void TestEndToEndSecrets::every_way_out_of_the_field_is_marked()
     } else {
         QCOMPARE(clipboard(), u"held before"_s);
     }
-    end_to_end::keys({u"alt+F4"_s});
 }
 
 // As the same user: /proc/PID/mem cannot be opened (what gcore and debuggers need), core files
@@ -204,6 +224,106 @@ void TestEndToEndSecrets::copied_password_outlives_the_window()
     set_clipboard(u"someone else's"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), 5000);
     QCOMPARE(clipboard(), u"someone else's"_s);
+}
+
+void TestEndToEndSecrets::copy_is_kept_from_the_copy_to_its_time_data()
+{
+    QTest::addColumn<bool>("killed"); // the window dies instead of closing
+
+    QTest::addRow("the window closes") << false;
+    QTest::addRow("the window is killed") << true;
+}
+
+// The keeper holds the copy from the moment it is made: its time does not run while the window
+// is open, however long, and starts when the window is gone, closed or killed; then the
+// password is gone.
+void TestEndToEndSecrets::copy_is_kept_from_the_copy_to_its_time()
+{
+    QFETCH(bool, killed);
+    constexpr int seconds = 2;
+    const QList<pid_t> before = our_keepers();
+    Launch launch;
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(seconds));
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    set_clipboard(u"held before"_s);
+    const QString password = generate_and_copy();
+    QVERIFY(!password.isEmpty());
+    {
+        const Stopped stopped(app.process.processId());
+        QTest::qWait((seconds + 1) * 1000);
+        QCOMPARE(clipboard(), password);
+    }
+    if (killed) {
+        QVERIFY(::kill(static_cast<pid_t>(app.process.processId()), SIGKILL) == 0);
+        QVERIFY(app.process.waitForFinished(5000));
+    } else {
+        keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
+        int exit_code = -1;
+        QVERIFY(app.finished(&exit_code));
+        QCOMPARE(exit_code, 0);
+    }
+    QElapsedTimer gone;
+    gone.start();
+    const pid_t keeper = new_keeper(before);
+    QVERIFY(running(keeper));
+    QCOMPARE(clipboard(), password);
+    QCOMPARE(offered(u"clipboard"_s, u"x-kde-passwordManagerHint"_s), u"secret"_s);
+    // Its time, the emptying and room for a slow machine.
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), (seconds + 8) * 1000);
+    QVERIFY2(gone.elapsed() >= seconds * 1000 - 500, qPrintable(QString::number(gone.elapsed())));
+    QCOMPARE(clipboard(), QString());
+}
+
+// Every copy goes to a keeper of its own, which replaces the last one's: after many copies the
+// window has one keeper holding a copy and one ready for the next, never more.
+void TestEndToEndSecrets::each_copy_replaces_the_last()
+{
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    const QString first = generate_and_copy();
+    QVERIFY(!first.isEmpty());
+    QString last = first;
+    for (int copy = 0; copy < 5; ++copy) {
+        keys(tab_to(u"btnp"_s, u"btn1"_s) + QStringList{u"space"_s} + tab_to(u"btn1"_s, u"btnp"_s) +
+             QStringList{u"space"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard() != last, 5000);
+        last = clipboard();
+        QCOMPARE(last.size(), 8);
+    }
+    const pid_t window = static_cast<pid_t>(app.process.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(our_keepers(window).size() <= 2, 5000);
+    QCOMPARE(our_keepers(window).size(), 2);
+    keys({u"alt+F4"_s});
+}
+
+// A program without its keeper: the copy is pasteable while the window is open, one line on
+// standard error says why as it is made, and the clipboard is empty once the window has closed.
+void TestEndToEndSecrets::copy_without_a_keeper_says_why_and_goes_at_the_close()
+{
+    QTemporaryDir alone;
+    const QString program = alone.filePath(u"tovrelin"_s);
+    QVERIFY(QFile::copy(qEnvironmentVariable("TOVRELIN_BINARY", QString::fromUtf8(TOVRELIN_BINARY)),
+                        program));
+    Launch launch;
+    launch.program = program;
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    set_clipboard(u"held before"_s);
+    const QString password = generate_and_copy();
+    QVERIFY(!password.isEmpty());
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += QString::fromUtf8(app.process.readAllStandardError())).contains(u'\n'), 5000);
+    QCOMPARE(said, u"tovrelin: the clipboard keeper could not take the copy "
+                   "(tovrelin-clipboard-keeper is not beside the program), so the password stays "
+                   "on the clipboard only while the window is open\n"_s);
+    QCOMPARE(offered(u"clipboard"_s, u"x-kde-passwordManagerHint"_s), u"secret"_s);
+    keys(tab_to(u"btn3"_s, u"btn1"_s) + QStringList{u"space"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
+    QCOMPARE(clipboard(), QString());
 }
 
 // A caller that reads the program's standard output and error to their end, as $(...) or a
