@@ -11,6 +11,7 @@
 #include "keepers.h"
 #include "started.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -390,6 +391,10 @@ private slots:
     void histories_leave_it_out();
     void readers_that_never_read_do_not_stretch_its_time_data();
     void readers_that_never_read_do_not_stretch_its_time();
+    void every_one_of_many_readers_gets_it_whole_data();
+    void every_one_of_many_readers_gets_it_whole();
+    void a_keeper_stopped_past_its_time_answers_nobody_data();
+    void a_keeper_stopped_past_its_time_answers_nobody();
 };
 
 void TestWaylandSessions::initTestCase()
@@ -619,6 +624,26 @@ void TestWaylandSessions::histories_leave_it_out()
     QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), (keep_seconds + 10) * 1000);
 }
 
+namespace {
+
+// The keeper run alone in the session as its user, with the text for `seconds` from now; true
+// once it holds the clipboard.
+bool keeper_holds(const WaylandSession& session, QProcess& keeper, const QByteArray& text,
+                  int seconds)
+{
+    keeper.setProcessEnvironment(session.environment());
+    keeper.start(as_user({QString::fromUtf8(TOVRELIN_KEEPER)}).first(),
+                 as_user({QString::fromUtf8(TOVRELIN_KEEPER), QString::number(seconds)}).mid(1));
+    if (!keeper.waitForStarted()) {
+        return false;
+    }
+    keeper.write(keeper_frame(text));
+    keeper.closeWriteChannel();
+    return keeper.waitForReadyRead(5000) && keeper.read(1) == "1";
+}
+
+} // namespace
+
 void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time_data()
 {
     QTest::addColumn<Compositor>("compositor");
@@ -638,14 +663,7 @@ void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time()
     const QByteArray text = QByteArray("0123456789abcdef").repeated(1 << 16); // 1 MiB
     constexpr int seconds = 4;
     QProcess keeper;
-    keeper.setProcessEnvironment(session.environment());
-    keeper.start(as_user({QString::fromUtf8(TOVRELIN_KEEPER)}).first(),
-                 as_user({QString::fromUtf8(TOVRELIN_KEEPER), QString::number(seconds)}).mid(1));
-    QVERIFY(keeper.waitForStarted());
-    keeper.write(keeper_frame(text));
-    keeper.closeWriteChannel();
-    QVERIFY(keeper.waitForReadyRead(5000));
-    QCOMPARE(keeper.read(1), QByteArray("1"));
+    QVERIFY(keeper_holds(session, keeper, text, seconds));
     QElapsedTimer kept;
     kept.start();
 
@@ -664,6 +682,71 @@ void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time()
     // Its time, and the 1.55 s its end may take after it, with room for a loaded machine.
     QVERIFY(keeper.waitForFinished((seconds + 10) * 1000));
     QVERIFY2(kept.elapsed() < (seconds + 3) * 1000, qPrintable(QString::number(kept.elapsed())));
+    QCOMPARE(keeper.exitCode(), 0);
+}
+
+void TestWaylandSessions::every_one_of_many_readers_gets_it_whole_data()
+{
+    readers_that_never_read_do_not_stretch_its_time_data();
+}
+
+// Fifty readers ask for a text far larger than a pipe holds, and read it only once all have
+// asked: each one gets it whole, none an empty paste.
+void TestWaylandSessions::every_one_of_many_readers_gets_it_whole()
+{
+    QFETCH(Compositor, compositor);
+    WaylandSession session(compositor);
+    QVERIFY2(session.up(), session.log().constData());
+
+    const QByteArray text = QByteArray("0123456789abcdef").repeated(1 << 16); // 1 MiB
+    QProcess keeper;
+    QVERIFY(keeper_holds(session, keeper, text, 30));
+    const QByteArray expected = QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+    std::vector<std::unique_ptr<Started>> readers;
+    for (int i = 0; i < 50; ++i) {
+        readers.push_back(std::make_unique<Started>(
+            as_user({u"sh"_s, u"-c"_s, u"wl-paste -n -t text/plain | { sleep 1; md5sum; }"_s}),
+            session.environment(), true));
+    }
+    int whole = 0;
+    QStringList got;
+    for (const auto& reader : readers) {
+        reader->process.waitForFinished(20000);
+        const QByteArray sum = reader->process.readAllStandardOutput().left(32);
+        whole += sum == expected ? 1 : 0;
+        got << QString::fromLatin1(sum);
+    }
+    QVERIFY2(whole == 50, qPrintable(QString::number(whole) + u" whole: "_s + got.join(u' ')));
+    keeper.kill();
+    keeper.waitForFinished();
+}
+
+void TestWaylandSessions::a_keeper_stopped_past_its_time_answers_nobody_data()
+{
+    readers_that_never_read_do_not_stretch_its_time_data();
+}
+
+// A keeper stopped before its time is up, asked for the text meanwhile and let go on after it:
+// the reader that asked gets nothing, and the keeper ends.
+void TestWaylandSessions::a_keeper_stopped_past_its_time_answers_nobody()
+{
+    QFETCH(Compositor, compositor);
+    WaylandSession session(compositor);
+    QVERIFY2(session.up(), session.log().constData());
+
+    constexpr int seconds = 2;
+    QProcess keeper;
+    QVERIFY(keeper_holds(session, keeper, "kept for two seconds", seconds));
+    QCOMPARE(session.run(as_user({u"wl-paste"_s, u"-n"_s})), u"kept for two seconds"_s);
+    const auto pid = static_cast<pid_t>(keeper.processId());
+    QVERIFY(::kill(pid, SIGSTOP) == 0);
+    Started reader(as_user({u"wl-paste"_s, u"-n"_s, u"-t"_s, u"text/plain"_s}),
+                   session.environment(), true);
+    QTest::qWait((seconds + 2) * 1000);
+    QVERIFY(::kill(pid, SIGCONT) == 0);
+    QVERIFY(reader.process.waitForFinished(10000));
+    QCOMPARE(reader.process.readAllStandardOutput(), QByteArray());
+    QVERIFY(keeper.waitForFinished(5000));
     QCOMPARE(keeper.exitCode(), 0);
 }
 
