@@ -137,7 +137,7 @@ void TestWindowsProgram::copied_password_lives_its_time_and_no_longer_data()
 
 // After the window has closed, the password stays with its four marks (Wine drops what an
 // ended process owned within seconds, so the keeper has it), as long as the limit; then it is
-// removed, but a copy that another program made meanwhile stays.
+// removed. A copy that another program makes meanwhile ends the keeper, and stays.
 void TestWindowsProgram::copied_password_lives_its_time_and_no_longer()
 {
     QFETCH(bool, copy_meanwhile);
@@ -173,13 +173,17 @@ void TestWindowsProgram::copied_password_lives_its_time_and_no_longer()
     if (copy_meanwhile) {
         prefix->run({probe, u"copy"_s, u"someone else's"_s}, &status);
         QCOMPARE(status, 0);
+    } else {
+        QTest::qWait(static_cast<int>(limit.remainingTime()));
     }
-    QTest::qWait(static_cast<int>(limit.remainingTime()));
-    // The keeper has ended, and with it either the password or nothing.
+    // The keeper has ended, at its time or at once when replaced, and with it either the
+    // password or nothing. Read while Wine's server still runs: it keeps the clipboard of
+    // programs that have ended only for as long as it does, which Windows has no need of.
     QTRY_VERIFY_WITH_TIMEOUT(
         findings(prefix->run({probe, u"process"_s, u"tovrelin-clipboard-keeper.exe"_s}))
             .contains(u"error"_s),
-        10000);
+        copy_meanwhile ? 5000 : 10000);
+    QVERIFY(!copy_meanwhile || !limit.hasExpired());
     const auto after = findings(prefix->run({probe, u"clipboard"_s}));
     QCOMPARE(after.value(u"text"_s), copy_meanwhile ? u"someone else's"_s : QString());
 }
@@ -214,8 +218,8 @@ void TestWindowsProgram::keeper_starts_or_says_why_data()
 }
 
 // A portable copy unpacked deep in a user's folders (spaces, Chinese, an emoji), or one that
-// lost its keeper: the copy is kept for its time, or the password goes as the window closes
-// and standard error says why, never silently.
+// lost its keeper: the copy is kept for its time, or standard error says why at the copy and
+// the password goes as the window closes, never silently.
 void TestWindowsProgram::keeper_starts_or_says_why()
 {
     QFETCH(bool, long_folder);
@@ -242,8 +246,8 @@ void TestWindowsProgram::keeper_starts_or_says_why()
     QDeadlineTimer limit(seconds * 1000);
     const QString said = QString::fromUtf8(app->process.readAllStandardError());
     static const QRegularExpression why(
-        u"^tovrelin: the copied password could not be handed to the clipboard keeper \\((.+)\\), "
-        u"so it is removed from the clipboard as the window closes\r?$"_s,
+        u"^tovrelin: the clipboard keeper could not take the copy \\((.+)\\), so the password "
+        u"stays on the clipboard only while the window is open\r?$"_s,
         QRegularExpression::MultilineOption);
     const QRegularExpressionMatch reported = why.match(said);
     QVERIFY2(keeper || reported.captured(1) ==
