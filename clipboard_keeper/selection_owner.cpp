@@ -2,6 +2,7 @@
 
 #include "input_end.h"
 
+#include <xcb/res.h>
 #include <xcb/xcbext.h>
 
 #include "clipboard/latin1.h"
@@ -59,6 +60,16 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, const char* selecti
         {"TEXT", &text_target},    {secret_marks::kde_type, &mark},
         {"WM_NAME", &wm_name}};
     x11_selection::intern_atoms(connection, atoms);
+    // Naming a client's process takes X-Resource 1.2.
+    const xcb_query_extension_reply_t* resource = xcb_get_extension_data(connection, &xcb_res_id);
+    if (resource != nullptr && resource->present) {
+        const Reply<xcb_res_query_version_reply_t> version(
+            xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2),
+                                        nullptr),
+            &std::free);
+        names_clients = version && (version->server_major > 1 ||
+                                    (version->server_major == 1 && version->server_minor >= 2));
+    }
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
          xcb_screen_next(&it)) {
         roots.push_back(it.data->root);
@@ -178,6 +189,7 @@ SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd, 
                        now);
             }
         }
+        answer_identified(schedule);
         if (taken || all_in) {
             break;
         }
@@ -225,6 +237,7 @@ SelectionOwner::End SelectionOwner::keep(KeepSchedule& schedule, int signal_fd, 
         close(timer);
     }
     if (end != End::Disconnected) {
+        refuse_awaiting();
         xcb_destroy_window(connection, window);
         xcb_flush(connection);
     }
@@ -303,8 +316,69 @@ void SelectionOwner::answer(const xcb_selection_request_event_t& request, KeepSc
     }
     const bool served = request.selection == clipboard && request.owner == window &&
                         std::find(roots.begin(), roots.end(), request.requestor) == roots.end();
+    const xcb_atom_t target = request.target;
+    const bool text_asked = target == utf8 || target == plain || target == plain_utf8 ||
+                            target == XCB_ATOM_STRING || target == text_target;
+    if (served && text_asked && !emptied && names_clients) {
+        const xcb_res_client_id_spec_t spec{request.requestor,
+                                            XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        awaiting.push_back({request, xcb_res_query_client_ids(connection, 1, &spec).sequence});
+        return;
+    }
     x11_selection::send_notify(connection, request,
                                served ? convert(request, now) : xcb_atom_t{XCB_ATOM_NONE});
+}
+
+namespace {
+
+// The process the reply names, or 0 where it names none (a client from another machine).
+pid_t client_process(const xcb_res_query_client_ids_reply_t* reply)
+{
+    if (reply == nullptr) {
+        return 0;
+    }
+    for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply);
+         it.rem > 0; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+            xcb_res_client_id_value_value_length(it.data) == 1) {
+            return static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void SelectionOwner::answer_identified(KeepSchedule& schedule)
+{
+    while (!awaiting.empty()) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, awaiting.front().sequence, &reply, &error) == 0) {
+            return;
+        }
+        const pid_t pid = client_process(static_cast<xcb_res_query_client_ids_reply_t*>(reply));
+        std::free(reply);
+        std::free(error);
+        const xcb_selection_request_event_t request = awaiting.front().request;
+        awaiting.pop_front();
+        // The deadline looked at again: the answer is given now.
+        const std::chrono::nanoseconds now = schedule.now();
+        if (schedule.phase(now) != KeepSchedule::Phase::Offering && !emptied) {
+            start_emptying();
+        }
+        const bool refused = pid > 0 && histories.ignores_the_mark(pid);
+        x11_selection::send_notify(connection, request,
+                                   refused ? xcb_atom_t{XCB_ATOM_NONE} : convert(request, now));
+    }
+}
+
+void SelectionOwner::refuse_awaiting()
+{
+    for (const Awaiting& waiting : awaiting) {
+        x11_selection::send_notify(connection, waiting.request, XCB_ATOM_NONE);
+    }
+    awaiting.clear();
 }
 
 } // namespace tovrelin

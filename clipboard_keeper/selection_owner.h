@@ -1,12 +1,14 @@
 #pragma once
 
 #include "client_budgets.h"
+#include "clipboard_histories.h"
 #include "keep_schedule.h"
 #include "request_budget.h"
 
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +55,9 @@ private:
     void start_emptying();
     void answer(const xcb_selection_request_event_t& request, KeepSchedule& schedule,
                 std::chrono::nanoseconds arrived);
+    // Answers the requests for the text whose client is known by now, in the order they came.
+    void answer_identified(KeepSchedule& schedule);
+    void refuse_awaiting();
     xcb_atom_t convert(const xcb_selection_request_event_t& request, std::chrono::nanoseconds now);
     void put(const xcb_selection_request_event_t& request, xcb_atom_t property, xcb_atom_t type,
              std::uint8_t format, std::size_t count, const void* data);
@@ -66,6 +71,17 @@ private:
     bool emptied = false;
     RequestBudget texts; // every client's requests for the text together
     ClientBudgets clients;
+    // A request for the text waits for the X server to name its client's process (X-Resource),
+    // so that the histories that ignore the mark are refused it; where the server cannot name
+    // it, every client is served.
+    bool names_clients = false;
+    struct Awaiting
+    {
+        xcb_selection_request_event_t request;
+        unsigned int sequence;
+    };
+    std::deque<Awaiting> awaiting;
+    ClipboardHistories histories;
     xcb_atom_t clipboard, targets, timestamp, utf8, plain, plain_utf8, text_target, mark, wm_name;
 };
 
