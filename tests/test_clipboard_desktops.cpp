@@ -6,9 +6,11 @@
 // Debian 13's, in its root), the rows are that mutter's alone.
 #include "end_to_end.h"
 #include "keepers.h"
+#include "process_memory.h"
 #include "started.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +128,33 @@ public:
         return !clipboard_daemon || clipboard_daemon->process.state() == QProcess::Running;
     }
 
+    // The daemon's processes: those in its process group.
+    QList<pid_t> daemon_processes() const
+    {
+        return clipboard_daemon
+                   ? processes_in_group(static_cast<pid_t>(clipboard_daemon->process.processId()))
+                   : QList<pid_t>{};
+    }
+
+    // Where the daemon may keep what it has: its memory and the row's home.
+    bool holds(const QByteArray& bytes, QString* where) const
+    {
+        // Qt's programs hold texts as UTF-16.
+        const QByteArray wide(reinterpret_cast<const char*>(QString::fromUtf8(bytes).utf16()),
+                              QString::fromUtf8(bytes).size() * 2);
+        QStringList found = files_holding(home.path(), bytes);
+        for (const pid_t pid : daemon_processes()) {
+            const int narrow_count = occurrences_in_memory(pid, bytes);
+            const int wide_count = occurrences_in_memory(pid, wide);
+            if (narrow_count != 0 || wide_count != 0) {
+                found
+                    << u"process %1: %2 and %3 times"_s.arg(pid).arg(narrow_count).arg(wide_count);
+            }
+        }
+        *where = found.join(u", "_s);
+        return !found.isEmpty();
+    }
+
 private:
     // ukui-settings-daemon aborts without schemas that only a UKUI session installs, and
     // starts every plugin it has: its own schemas with every plugin but the clipboard's
@@ -201,6 +230,8 @@ private slots:
     void cleanupTestCase();
     void password_lives_its_time_and_no_longer_data();
     void password_lives_its_time_and_no_longer();
+    void histories_that_ignore_the_mark_never_have_it_data();
+    void histories_that_ignore_the_mark_never_have_it();
 };
 
 void TestClipboardDesktops::initTestCase()
@@ -297,6 +328,58 @@ void TestClipboardDesktops::password_lives_its_time_and_no_longer()
     // Not brought back by whoever copied it meanwhile.
     QTest::qWait(2000);
     QVERIFY(clipboard() != password);
+    QVERIFY(desktop.daemon_running());
+}
+
+void TestClipboardDesktops::histories_that_ignore_the_mark_never_have_it_data()
+{
+    QTest::addColumn<QStringList>("history");
+
+    QTest::addRow("CopyQ") << QStringList{u"copyq"_s};
+    QTest::addRow("Parcellite") << QStringList{u"parcellite"_s, u"-n"_s};
+    QTest::addRow("Diodon") << QStringList{u"diodon"_s};
+    QTest::addRow("GPaste") << QStringList{u"/usr/libexec/gpaste/gpaste-daemon"_s};
+    QTest::addRow("Xfce (xfce4-clipman)") << QStringList{u"xfce4-clipman"_s};
+    QTest::addRow("fcitx5") << QStringList{u"fcitx5"_s};
+}
+
+// A clipboard history that keeps what it is given, the secret mark or not, is refused the
+// password by the keeper: it records a copy made before and is watching, yet the password is
+// nowhere in its memory nor in its files, while any other program pastes it, and it does not
+// put the password back once the keeper has emptied the clipboard.
+void TestClipboardDesktops::histories_that_ignore_the_mark_never_have_it()
+{
+    QFETCH(QStringList, history);
+    if (QStandardPaths::findExecutable(history.first()).isEmpty()) {
+        QSKIP(qPrintable(history.first() + u" is not installed (scripts/test installs it)"_s));
+    }
+    if (geteuid() != 0) {
+        QSKIP("needs root, to read the history's memory");
+    }
+    Desktop desktop({u"openbox"_s}, history);
+    QTest::qWait(2000); // up and watching the clipboard
+    const QByteArray control = "control copy " + QByteArray::number(getpid());
+    set_clipboard(QString::fromLatin1(control));
+    QString where;
+    QTRY_VERIFY2_WITH_TIMEOUT(desktop.holds(control, &where), "the history records nothing", 20000);
+    QVERIFY(desktop.daemon_running());
+
+    const QList<pid_t> before = our_keepers();
+    Launch launch;
+    launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    const QString password = copy_and_cancel();
+    QVERIFY(!password.isEmpty());
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(clipboard(), password);
+    const pid_t keeper = new_keeper(before);
+    QVERIFY(running(keeper));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(keeper), (keep_seconds + 10) * 1000);
+    QTest::qWait(2000); // a history that puts back what it had has done so
+    QVERIFY(clipboard() != password);
+    QVERIFY2(!desktop.holds(password.toUtf8(), &where), qPrintable(where));
     QVERIFY(desktop.daemon_running());
 }
 
