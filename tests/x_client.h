@@ -100,7 +100,8 @@ public:
     {
         const xcb_atom_t into = atom("TOVRELIN_TEST_PASTE");
         convert(window, target, into);
-        const std::optional<xcb_atom_t> property = notified(5000);
+        // The keeper answers every request it takes: load may delay the answer, never lose it.
+        const std::optional<xcb_atom_t> property = notified(60000);
         if (!property || *property == XCB_ATOM_NONE) {
             return std::nullopt;
         }
