@@ -3,6 +3,7 @@
 #include "input_end.h"
 
 #include <xcb/res.h>
+#include <xcb/sync.h>
 #include <xcb/xcbext.h>
 
 #include "clipboard/latin1.h"
@@ -60,6 +61,13 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, const char* selecti
         {"TEXT", &text_target},    {secret_marks::kde_type, &mark},
         {"WM_NAME", &wm_name}};
     x11_selection::intern_atoms(connection, atoms);
+    // The server takes our requests ahead of other clients': under a flood, a person's paste
+    // would otherwise wait behind it twice, for the question of who asks and for the answer.
+    const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection, &xcb_sync_id);
+    if (sync != nullptr && sync->present) {
+        xcb_discard_reply(connection, xcb_sync_initialize(connection, 3, 1).sequence);
+        xcb_sync_set_priority(connection, XCB_NONE, 1);
+    }
     // Naming a client's process takes X-Resource 1.2.
     const xcb_query_extension_reply_t* resource = xcb_get_extension_data(connection, &xcb_res_id);
     if (resource != nullptr && resource->present) {
