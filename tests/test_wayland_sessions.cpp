@@ -9,6 +9,7 @@
 #include "end_to_end.h"
 #include "keeper_frame.h"
 #include "keepers.h"
+#include "process_memory.h"
 #include "started.h"
 
 #include <QCryptographicHash>
@@ -660,7 +661,11 @@ void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time()
     WaylandSession session(compositor);
     QVERIFY2(session.up(), session.log().constData());
 
-    const QByteArray text = QByteArray("0123456789abcdef").repeated(1 << 16); // 1 MiB
+    // 1 MiB, each line of 16 bytes its own, so that any part of it stands once in a copy.
+    QByteArray text;
+    for (int line = 0; line < (1 << 16); ++line) {
+        text += QByteArray::number(line, 16).rightJustified(15, '0') + '\n';
+    }
     constexpr int seconds = 4;
     QProcess keeper;
     QVERIFY(keeper_holds(session, keeper, text, seconds));
@@ -674,6 +679,13 @@ void TestWaylandSessions::readers_that_never_read_do_not_stretch_its_time()
             session.environment()));
     }
     QTest::qWait(500);
+    // Their writes wait on a view of the offer's own text: no copy of it is made for them. The
+    // text is held twice, as UTF-8 and as Latin-1 for STRING.
+    if (as_root()) {
+        const QByteArray tail = text.right(4096);
+        const int held = occurrences_in_memory(static_cast<pid_t>(keeper.processId()), tail);
+        QVERIFY2(held == 2, qPrintable(QString::number(held)));
+    }
     int status = -1;
     const QString whole = session.run(as_user({u"wl-paste"_s, u"-n"_s}), &status, 10000);
     QCOMPARE(status, 0);
