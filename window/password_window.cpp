@@ -70,11 +70,12 @@ PasswordWindow::PasswordWindow(std::unique_ptr<RandomSource> random_source,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowTitle(u"Tovrelin"_s);
-    QSize screen;
+    // On the primary monitor: its size places the window, from its own corner.
+    QRect screen;
     if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        screen = primary->size();
+        screen = primary->geometry();
     }
-    move(window_position(screen, fixed_size));
+    move(screen.topLeft() + window_position(screen.size(), fixed_size));
     setFixedSize(fixed_size);
     window_grid = new WindowGrid(this);
 
