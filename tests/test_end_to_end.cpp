@@ -3,6 +3,7 @@
 #include "window/window_placement.h"
 
 #include "end_to_end.h"
+#include "started.h"
 #include "test_texts.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,9 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -160,6 +163,8 @@ class TestEndToEnd : public QObject
 private slots:
     void initTestCase();
     void window_as_the_window_system_sees_it();
+    void window_opens_on_the_primary_monitor_data();
+    void window_opens_on_the_primary_monitor();
     void password_by_keyboard();
     void letters_as_length_give_an_empty_field();
     void special_characters_alone_give_the_refusal();
@@ -234,6 +239,89 @@ void TestEndToEnd::window_as_the_window_system_sees_it()
     // Shown, and still nothing written anywhere.
     QCOMPARE(app.listing(), app.before);
     QCOMPARE(app.temp_files(), QStringList());
+}
+
+namespace {
+
+// A RandR monitor: its name (a leading * makes it the primary) and its rectangle.
+struct Monitor
+{
+    QString name;
+    QRect rectangle;
+};
+
+} // namespace
+
+void TestEndToEnd::window_opens_on_the_primary_monitor_data()
+{
+    QTest::addColumn<QList<Monitor>>("monitors"); // none: the screen alone
+    QTest::addColumn<QRect>("primary");
+
+    QTest::addRow("one monitor") << QList<Monitor>{} << QRect(0, 0, 1600, 1200);
+    QTest::addRow("the primary on the right")
+        << QList<Monitor>{{u"left"_s, {0, 0, 800, 600}}, {u"*right"_s, {800, 0, 800, 600}}}
+        << QRect(800, 0, 800, 600);
+    QTest::addRow("the primary below")
+        << QList<Monitor>{{u"top"_s, {0, 0, 1024, 600}}, {u"*bottom"_s, {0, 600, 1024, 600}}}
+        << QRect(0, 600, 1024, 600);
+    QTest::addRow("three, the middle one the primary")
+        << QList<Monitor>{{u"a"_s, {0, 0, 600, 700}},
+                          {u"*b"_s, {600, 0, 600, 700}},
+                          {u"c"_s, {1200, 0, 400, 700}}}
+        << QRect(600, 0, 600, 700);
+}
+
+// On an X server of the test's own, its screen split into RandR monitors: the window is placed
+// by the primary's size, from the primary's corner, so it opens whole on that monitor; a single
+// monitor keeps the position of the screen's.
+void TestEndToEnd::window_opens_on_the_primary_monitor()
+{
+    QFETCH(QList<Monitor>, monitors);
+    QFETCH(QRect, primary);
+
+    QProcess server;
+    server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
+                             u"0"_s, u"1600x1200x24"_s});
+    QVERIFY2(server.waitForReadyRead(10000), "Xvfb reported no display");
+    const QByteArray display = ":" + server.readLine().trimmed();
+    const QByteArray shared = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display);
+    const auto restore = qScopeGuard([&] {
+        qputenv("DISPLAY", shared);
+        server.terminate();
+        server.waitForFinished();
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    Started manager({u"openbox"_s}, environment);
+    for (const Monitor& monitor : monitors) {
+        const QRect& r = monitor.rectangle;
+        int status = -1;
+        tool(u"xrandr"_s,
+             {u"--setmonitor"_s, monitor.name,
+              u"%1/%2x%3/%4+%5+%6"_s.arg(r.width())
+                  .arg(r.width() / 4)
+                  .arg(r.height())
+                  .arg(r.height() / 4)
+                  .arg(r.x())
+                  .arg(r.y()),
+              u"none"_s},
+             &status);
+        QCOMPARE(status, 0);
+    }
+    QTest::qWait(500);
+    App app;
+    QVERIFY(!app.window.isEmpty());
+    const QString info = tool(u"xwininfo"_s, {u"-id"_s, app.window});
+    const auto number = [&info](const QString& label) {
+        return QRegularExpression(label + u":\\s+(-?\\d+)"_s).match(info).captured(1).toInt();
+    };
+    // The corner of the window manager's frame, as the placement asks.
+    const QPoint frame(number(u"Absolute upper-left X"_s) - number(u"Relative upper-left X"_s),
+                       number(u"Absolute upper-left Y"_s) - number(u"Relative upper-left Y"_s));
+    QCOMPARE(frame, primary.topLeft() + tovrelin::window_position(primary.size(), QSize(300, 329)));
+    QVERIFY2(primary.contains(QRect(frame, QSize(300, 329))),
+             "the window is not wholly on the primary monitor");
+    keys({u"alt+F4"_s});
 }
 
 void TestEndToEnd::password_by_keyboard()
