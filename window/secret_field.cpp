@@ -16,6 +16,9 @@ SecretField::SecretField(int width_in_chars, SecretClipboard& clipboard, QWidget
     : TextField(width_in_chars, parent), clipboard(clipboard)
 {
     setDragEnabled(false);
+    // An input method learns nothing from it and predicts nothing into it (fcitx5 would keep
+    // what is typed here in its pinyin history).
+    keep_input_method_hints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
 }
 
 void SecretField::prepare_menu(QMenu& menu)

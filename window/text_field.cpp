@@ -194,9 +194,16 @@ void TextField::fit_mode(qsizetype text_length)
         text_length > huge_text ? QLineEdit::NoEcho : QLineEdit::Normal;
     if (echoMode() != wanted) {
         setEchoMode(wanted);
+        setInputMethodHints(inputMethodHints() | kept_hints);
         // A screen reader's view of the field is made anew for the new mode.
         forget_accessible(this);
     }
+}
+
+void TextField::keep_input_method_hints(Qt::InputMethodHints hints)
+{
+    kept_hints = hints;
+    setInputMethodHints(inputMethodHints() | hints);
 }
 
 void TextField::steady_caret()

@@ -35,6 +35,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Hints for input methods that the field keeps in every echo mode: Qt sets its own for
+    // each mode, and switching to the normal one would drop these.
+    void keep_input_method_hints(Qt::InputMethodHints hints);
+
 protected:
     // The context menu, Qt's own with its actions named; a paste goes through paste_large().
     virtual void prepare_menu(QMenu& menu);
@@ -54,6 +58,7 @@ private:
     void steady_caret();
 
     int width_in_chars;
+    Qt::InputMethodHints kept_hints;
 };
 
 } // namespace tovrelin
