@@ -224,6 +224,8 @@ private slots:
     void paste();
     void screen_readers_read_a_huge_text_whole_data();
     void screen_readers_read_a_huge_text_whole();
+    void input_methods_learn_nothing_from_the_password_data();
+    void input_methods_learn_nothing_from_the_password();
     void screen_readers_name_every_control_data();
     void screen_readers_name_every_control();
     void length_is_announced_as_a_number_data();
@@ -725,6 +727,47 @@ void TestPasswordWindow::undo_never_brings_back_an_earlier_password()
     QCOMPARE(w.output()->text(), shown.last() + u"x"_s);
     QTest::keyClick(w.output(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.output()->text(), shown.last());
+}
+
+void TestPasswordWindow::input_methods_learn_nothing_from_the_password_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<int>("characters"); // the text it holds, past the huge text's limit or not
+    QTest::addColumn<bool>("sensitive");
+
+    QTest::newRow("password, empty") << QByteArray("entry_ps") << 0 << true;
+    QTest::newRow("password, a huge text") << QByteArray("entry_ps") << 1'000'001 << true;
+    QTest::newRow("password, a huge text, then a short one")
+        << QByteArray("entry_ps") << -1 << true;
+    QTest::newRow("special characters, an ordinary field") << QByteArray("entry") << 0 << false;
+    QTest::newRow("special characters, after a huge text") << QByteArray("entry") << -1 << false;
+}
+
+// The password field tells input methods that its text is sensitive, with nothing to learn
+// and no prediction, in every echo mode the field takes; the special-character field does not.
+void TestPasswordWindow::input_methods_learn_nothing_from_the_password()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(int, characters);
+    QFETCH(bool, sensitive);
+    Window w;
+    QLineEdit* edit = w.find<QLineEdit>(field.constData());
+    QVERIFY(edit);
+    if (characters != 0) {
+        edit->setText(QString(1'000'001, u'x'));
+        QCOMPARE(edit->echoMode(), QLineEdit::NoEcho);
+    }
+    if (characters < 0) {
+        edit->setText(u"short"_s);
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+    }
+    const Qt::InputMethodHints hints = edit->inputMethodHints();
+    QCOMPARE(hints.testFlag(Qt::ImhSensitiveData), sensitive);
+    QCOMPARE(hints.testFlag(Qt::ImhNoPredictiveText), sensitive);
+    // What Qt's input method support reads of the focused field.
+    edit->setFocus();
+    const Qt::InputMethodHints queried{edit->inputMethodQuery(Qt::ImHints).toInt()};
+    QCOMPARE(queried.testFlag(Qt::ImhSensitiveData), sensitive);
 }
 
 void TestPasswordWindow::screen_readers_read_a_huge_text_whole_data()
