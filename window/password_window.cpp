@@ -6,6 +6,7 @@
 #include "icon/window_icon.h"
 #include "length_spin_box.h"
 #include "object_names.h"
+#include "plain_frame_accessible.h"
 #include "process/secure_wipe.h"
 #include "process/standard_output_lines.h"
 #include "secret_field.h"
@@ -167,6 +168,7 @@ void PasswordWindow::build_button_strip()
 {
     button_strip = new QFrame(this);
     button_strip->setObjectName(QLatin1StringView(object_names::button_strip));
+    report_as_plain_container(*button_strip);
 
     ok_button = push_button(u"确 定"_s, object_names::ok_button, 15, button_strip);
     ok_button->setAccessibleDescription(u"向调用本程序的程序写一行确认信息，窗口保持打开"_s);
