@@ -833,7 +833,8 @@ QString read_as(const QStringList& tree, const QString& role, const QString& nam
 
 } // namespace
 
-// What a screen reader reads over AT-SPI: every input by its own words, the length as a number.
+// What a screen reader reads over AT-SPI: every input by its own words, the length as a number,
+// and no container of the window taken for a window.
 void TestEndToEnd::screen_reader_reads_every_input()
 {
     const QStringList tree = read_over_atspi();
@@ -843,6 +844,10 @@ void TestEndToEnd::screen_reader_reads_every_input()
              qPrintable(tree.join(u'\n')));
     QVERIFY2(!read_as(tree, u"text"_s, u"生成的密码"_s).isEmpty(), qPrintable(tree.join(u'\n')));
     QVERIFY2(read_as(tree, u"push button"_s, u"确 定"_s).section(u'|', 2, 2).size() > 0,
+             qPrintable(tree.join(u'\n')));
+    // No frame: a screen reader takes one for a window of its own, and would keep its focus
+    // away from the buttons inside it (the button strip, a QFrame for its border alone).
+    QVERIFY2(tree.filter(QRegularExpression(u"^frame\\|"_s)).isEmpty(),
              qPrintable(tree.join(u'\n')));
 }
 
