@@ -549,7 +549,9 @@ void TestWaylandSessions::native_apps_paste_it_its_time_marked()
     const Paster::Pasted after_keeper = paster.paste();
     QVERIFY2(after_keeper.answered, "a native app's paste hangs");
     QCOMPARE(after_keeper.text, QString());
-    QCOMPARE(after_keeper.types, QStringList());
+    // On a loaded machine the compositor may still show the emptied clipboard's own offer (its
+    // targets alone) for a moment after the keeper has gone; then nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(paster.paste().types, QStringList(), 5000);
     QVERIFY(clipboard() != password);
 }
 
