@@ -39,10 +39,16 @@ DWORD MessageDeadline::left_ms() const
     return now >= due_ticks ? 0 : static_cast<DWORD>(due_ticks - now);
 }
 
-bool dispatch_until(const MessageDeadline& deadline)
+namespace {
+
+// Dispatches this thread's messages one at a time until `done` says so (looked at before each
+// one) or WM_QUIT, waiting on `handle`, where there is one, together with them for at most
+// `wait_ms()` at a time. True if `done` ended it.
+template <typename Done, typename WaitMs>
+bool dispatch(const Done& done, HANDLE handle, const WaitMs& wait_ms)
 {
     for (;;) {
-        if (deadline.passed()) {
+        if (done()) {
             return true;
         }
         MSG message;
@@ -54,29 +60,24 @@ bool dispatch_until(const MessageDeadline& deadline)
             DispatchMessageW(&message);
             continue;
         }
-        const HANDLE timer = deadline.timer();
-        MsgWaitForMultipleObjectsEx(timer != nullptr ? 1 : 0, timer != nullptr ? &timer : nullptr,
-                                    deadline.left_ms(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(handle != nullptr ? 1 : 0,
+                                    handle != nullptr ? &handle : nullptr, wait_ms(), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
     }
+}
+
+} // namespace
+
+bool dispatch_until(const MessageDeadline& deadline)
+{
+    return dispatch([&deadline] { return deadline.passed(); }, deadline.timer(),
+                    [&deadline] { return deadline.left_ms(); });
 }
 
 bool dispatch_until_set(HANDLE event)
 {
-    for (;;) {
-        if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
-            return true;
-        }
-        MSG message;
-        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-            if (message.message == WM_QUIT) {
-                return false;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-            continue;
-        }
-        MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    return dispatch([event] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }, event,
+                    [] { return INFINITE; });
 }
 
 } // namespace tovrelin
