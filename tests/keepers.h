@@ -105,4 +105,16 @@ inline QString copy_and_cancel()
     return password;
 }
 
+// The run's window generates, copies and cancels; the password copied once the program has
+// ended with status 0, or nothing.
+inline QString copied_as_the_program_ends(App& app)
+{
+    if (app.window.isEmpty()) {
+        return {};
+    }
+    const QString password = copy_and_cancel();
+    int exit_code = -1;
+    return !password.isEmpty() && app.finished(&exit_code) && exit_code == 0 ? password : QString();
+}
+
 } // namespace end_to_end

@@ -307,12 +307,8 @@ void TestClipboardDesktops::password_lives_its_time_and_no_longer()
     launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s,
                       QString::number(end == 0 ? keep_seconds : 600));
     App app(launch);
-    QVERIFY(!app.window.isEmpty());
-    const QString password = copy_and_cancel();
+    const QString password = copied_as_the_program_ends(app);
     QVERIFY(!password.isEmpty());
-    int exit_code = -1;
-    QVERIFY(app.finished(&exit_code));
-    QCOMPARE(exit_code, 0);
     // Qt's wait for a clipboard manager, and its warning, are not taken.
     const QByteArray errors = app.process.readAllStandardError();
     QVERIFY2(!errors.contains("clipboard manager"), errors.constData());
@@ -368,11 +364,8 @@ void TestClipboardDesktops::histories_that_ignore_the_mark_never_have_it()
     Launch launch;
     launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
     App app(launch);
-    QVERIFY(!app.window.isEmpty());
-    const QString password = copy_and_cancel();
+    const QString password = copied_as_the_program_ends(app);
     QVERIFY(!password.isEmpty());
-    int exit_code = -1;
-    QVERIFY(app.finished(&exit_code));
     QCOMPARE(clipboard(), password);
     const pid_t keeper = new_keeper(before);
     QVERIFY(running(keeper));

@@ -608,11 +608,8 @@ void TestWaylandSessions::histories_leave_it_out()
     Launch launch = session.launch();
     launch.set.insert(u"TOVRELIN_CLIPBOARD_SECONDS"_s, QString::number(keep_seconds));
     App app(launch);
-    QVERIFY(!app.window.isEmpty());
-    const QString password = copy_and_cancel();
+    const QString password = copied_as_the_program_ends(app);
     QVERIFY(!password.isEmpty());
-    int exit_code = -1;
-    QVERIFY(app.finished(&exit_code));
     QCOMPARE(session.run(as_user({u"wl-paste"_s, u"-n"_s})), password);
     const pid_t keeper = new_keeper(before);
     // A copy after it is recorded again: the history was watching all along.
