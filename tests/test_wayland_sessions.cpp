@@ -224,9 +224,17 @@ public:
     // What a client of the session is started with.
     const QProcessEnvironment& environment() const { return clients; }
 
-    // The program as the session's desktop starts it, as its user.
+    // The program as the session's desktop starts it, as its user, once XWayland answers: a
+    // loaded machine may take longer to bring it up than the program waits for a display.
     Launch launch() const
     {
+        for (QDeadlineTimer answers(30000); !answers.hasExpired(); QTest::qWait(200)) {
+            int status = -1;
+            run(as_user({u"xdpyinfo"_s}), &status, 10000);
+            if (status == 0) {
+                break;
+            }
+        }
         Launch launch;
         launch.unprivileged = as_root();
         for (const QString& name : {u"WAYLAND_DISPLAY"_s, u"DISPLAY"_s, u"XAUTHORITY"_s,
