@@ -68,18 +68,52 @@ public:
     {
         if (fonts == Fonts::LatinOnly) {
             font_config = latin_only_font_config(folder.path());
-            ready = !font_config.isEmpty();
+            if (font_config.isEmpty()) {
+                return;
+            }
         }
+        // On a loaded machine wineboot now and then leaves a prefix half made: made again,
+        // from nothing, a few times.
+        for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
+            if (attempt > 0) {
+                start_afresh();
+            }
+            ready = make();
+        }
+    }
+
+private:
+    bool make() const
+    {
         int status = -1;
         tool(u"wineboot"_s, {u"--init"_s}, &status, environment(), 180000);
-        ready = (fonts == Fonts::System || ready) && status == 0 &&
-                QFileInfo::exists(drive_c(u"windows"_s));
+        const bool booted = status == 0 && QFileInfo::exists(drive_c(u"windows"_s));
         // wineboot returns before its server has written everything down.
         tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment(), 60000);
         // Wine's prefixes start as Windows 7, which Qt no longer supports.
-        ready = ready && set_windows(10, true);
+        return booted && set_windows(10, true);
     }
 
+    // The prefix's server ended, and all it wrote gone; the font configuration stays.
+    void start_afresh() const
+    {
+        tool(u"wineserver"_s, {u"--kill"_s}, nullptr, environment());
+        tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment(), 60000);
+        const QDir prefix(folder.path());
+        for (const QFileInfo& entry : prefix.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                           QDir::Hidden | QDir::System)) {
+            if (entry.absoluteFilePath() == QFileInfo(font_config).absoluteFilePath()) {
+                continue;
+            }
+            if (entry.isDir() && !entry.isSymLink()) {
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            } else {
+                QFile::remove(entry.absoluteFilePath());
+            }
+        }
+    }
+
+public:
     // Windows 10 or 11, with the apps' light or dark mode, for every process started from now
     // on; false where the registry does not hold it afterwards. Wine (8) names no Windows 11:
     // it is Windows 10 from build 22000 on, which is what programs, Qt among them, compare.
