@@ -1,5 +1,6 @@
 #include "password_window.h"
 
+#include "announcer.h"
 #include "char_width.h"
 #include "chinese_fonts.h"
 #include "clipboard/secret_clipboard.h"
@@ -62,6 +63,12 @@ QPushButton* push_button(const QString& text, const char* name, int points, QWid
     return button;
 }
 
+// What a screen reader hears after a copy.
+QString copied_notice()
+{
+    return u"已复制到剪贴板"_s;
+}
+
 } // namespace
 
 PasswordWindow::PasswordWindow(std::unique_ptr<RandomSource> random_source,
@@ -79,6 +86,7 @@ PasswordWindow::PasswordWindow(std::unique_ptr<RandomSource> random_source,
     move(screen.topLeft() + window_position(screen.size(), fixed_size));
     setFixedSize(fixed_size);
     window_grid = new WindowGrid(this);
+    announcer = new Announcer(*this);
 
     options_group = labelled_frame(u"密码生成选项"_s, object_names::options_group, this);
     // The icon goes on once the options group stands in the window, before its controls.
@@ -152,6 +160,8 @@ void PasswordWindow::build_result_group()
     password_field->setFont(hei_ti(15));
     password_field->setAccessibleName(u"生成的密码"_s);
     password_field->setAccessibleDescription(u"生成的密码，可以编辑和复制"_s);
+    connect(password_field, &SecretField::copied, this,
+            [this] { announcer->announce(copied_notice()); });
 
     generate_button = push_button(u"生成密码"_s, object_names::generate_button, 11, result_group);
     set_text_colour(generate_button, QPalette::ButtonText, Qt::red);
@@ -244,6 +254,19 @@ void PasswordWindow::generate()
     GenerationResult outcome = generator.generate(options);
     const QString shown =
         outcome.kind == ResultKind::NoResult ? QString() : QString::fromStdU32String(outcome.text);
+    // What a screen reader says of it: the password's length, never its text.
+    QString heard;
+    switch (outcome.kind) {
+    case ResultKind::Password:
+        heard = u"已生成新密码，共 %1 个字符"_s.arg(outcome.text.size());
+        break;
+    case ResultKind::Refusal:
+        heard = shown;
+        break;
+    case ResultKind::NoResult:
+        heard = u"没有生成密码，密码框已清空"_s;
+        break;
+    }
     // Our copies go before the field lays the text out: a million characters of UTF-32 are
     // 4 MB that the layout's peak need not carry.
     for (std::u32string* copy : {&outcome.text, &options.special_text, &options.length_text}) {
@@ -253,6 +276,7 @@ void PasswordWindow::generate()
     // setText, not clear() and insert(): it leaves no undo record, so Ctrl+Z in the field
     // can never bring back an earlier password.
     password_field->setText(shown);
+    announcer->announce(heard);
     // Copy may be next: the clipboard readies for it after the password is shown.
     clipboard.expect_copy();
 }
@@ -260,6 +284,7 @@ void PasswordWindow::generate()
 void PasswordWindow::copy()
 {
     clipboard.put(password_field->text());
+    announcer->announce(copied_notice());
 }
 
 void PasswordWindow::write_ok_line()
@@ -282,6 +307,8 @@ void PasswordWindow::keep_a_class_selected(QCheckBox* changed)
         }
     }
     changed->setChecked(true);
+    // Its state is the same as before, so no screen reader would hear of it otherwise.
+    announcer->announce(u"仍选中：至少要选一类字符"_s);
 }
 
 } // namespace tovrelin

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace tovrelin {
 
+class Announcer;
 class LengthSpinBox;
 class SecretClipboard;
 class SecretField;
@@ -56,6 +57,7 @@ private:
     SecretClipboard& clipboard;
 
     WindowGrid* window_grid = nullptr;
+    Announcer* announcer = nullptr;
     QGroupBox* options_group = nullptr;
     QCheckBox* uppercase_box = nullptr;
     QCheckBox* lowercase_box = nullptr;

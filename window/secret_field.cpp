@@ -56,6 +56,7 @@ void SecretField::copy_secret()
 {
     if (hasSelectedText() && !holds_huge_text()) {
         clipboard.put(selectedText());
+        emit copied();
     }
 }
 
@@ -64,6 +65,7 @@ void SecretField::cut_secret()
     if (hasSelectedText() && !holds_huge_text() && !isReadOnly()) {
         clipboard.put(selectedText());
         del();
+        emit copied();
     }
 }
 

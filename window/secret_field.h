@@ -15,6 +15,10 @@ class SecretField : public TextField
 public:
     SecretField(int width_in_chars, SecretClipboard& clipboard, QWidget* parent = nullptr);
 
+signals:
+    // A copy or a cut has put the selection on the clipboard.
+    void copied();
+
 protected:
     void prepare_menu(QMenu& menu) override;
     void keyPressEvent(QKeyEvent* event) override;
