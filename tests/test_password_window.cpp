@@ -1,3 +1,4 @@
+#include "window/announcer.h"
 #include "window/password_window.h"
 #include "window/theme.h"
 #include "window/window_placement.h"
@@ -231,6 +232,8 @@ private slots:
     void length_is_announced_as_a_number_data();
     void length_is_announced_as_a_number();
     void length_label_names_the_length_control();
+    void screen_readers_hear_what_an_action_did_data();
+    void screen_readers_hear_what_an_action_did();
 };
 
 void TestPasswordWindow::start_state()
@@ -1090,6 +1093,92 @@ void TestPasswordWindow::paste()
     QVERIFY(edit->text() == u"a"_s + pasted + u"b"_s);
     QCOMPARE(edit->cursorPosition(), length + 1);
     QCOMPARE(edit->isUndoAvailable(), undoable);
+}
+
+namespace {
+
+// What a user does, after which a screen reader should hear of the outcome.
+enum class Action
+{
+    GenerateButton,
+    ReturnInLength,
+    CopyButton,
+    CopyKeys,
+    CutKeys,
+    UntickLastBox
+};
+
+} // namespace
+
+void TestPasswordWindow::screen_readers_hear_what_an_action_did_data()
+{
+    QTest::addColumn<QString>("boxes");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("heard");
+
+    const QString copied = u"已复制到剪贴板"_s;
+    QTest::addRow("a password by the button")
+        << u"1110"_s << u"12"_s << Action::GenerateButton << u"已生成新密码，共 12 个字符"_s;
+    QTest::addRow("a password by Return, full-width length")
+        << u"0100"_s << u"１２３"_s << Action::ReturnInLength << u"已生成新密码，共 123 个字符"_s;
+    QTest::addRow("the refusal") << u"0001"_s << u"8"_s << Action::GenerateButton
+                                 << u"别逗，哪有只用特殊符号做密码的..."_s;
+    QTest::addRow("an unusable length")
+        << u"1000"_s << u"abc"_s << Action::ReturnInLength << u"没有生成密码，密码框已清空"_s;
+    QTest::addRow("copy button") << u"1110"_s << u"8"_s << Action::CopyButton << copied;
+    QTest::addRow("Ctrl+C in the field") << u"1110"_s << u"8"_s << Action::CopyKeys << copied;
+    QTest::addRow("Ctrl+X in the field") << u"1110"_s << u"8"_s << Action::CutKeys << copied;
+    QTest::addRow("the last box kept")
+        << u"0010"_s << u"8"_s << Action::UntickLastBox << u"仍选中：至少要选一类字符"_s;
+}
+
+// The outcome is heard once, without the password itself, and nothing new is shown for it.
+void TestPasswordWindow::screen_readers_hear_what_an_action_did()
+{
+    QFETCH(QString, boxes);
+    QFETCH(QString, length);
+    QFETCH(Action, action);
+    QFETCH(QString, heard);
+
+    std::vector<RecordingClipboard::Put> puts;
+    Window w(std::make_unique<RecordingClipboard>(puts));
+    w.set_boxes(boxes);
+    w.set_length(length);
+    const auto widgets = w.top->findChildren<QWidget*>().size();
+    const bool copying =
+        action == Action::CopyButton || action == Action::CopyKeys || action == Action::CutKeys;
+    if (copying) {
+        w.button("btnp")->click();
+    }
+    const auto* announcer = w.top->findChild<tovrelin::Announcer*>();
+    QVERIFY(announcer);
+    QSignalSpy heard_now(announcer, &tovrelin::Announcer::announced);
+    switch (action) {
+    case Action::GenerateButton:
+    case Action::CopyButton:
+        w.button(action == Action::CopyButton ? "btn1" : "btnp")->click();
+        break;
+    case Action::ReturnInLength:
+        QTest::keyClick(w.length_edit(), Qt::Key_Return);
+        break;
+    case Action::CopyKeys:
+    case Action::CutKeys:
+        w.output()->setFocus();
+        QTest::keyClick(w.output(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.output(), action == Action::CutKeys ? Qt::Key_X : Qt::Key_C,
+                        Qt::ControlModifier);
+        break;
+    case Action::UntickLastBox:
+        w.box(boxes.indexOf(u'1') + 1)->click();
+        break;
+    }
+    QCOMPARE(heard_now.size(), 1);
+    QCOMPARE(heard_now.at(0).at(0).toString(), heard);
+    if (copying) {
+        QVERIFY(!puts.empty() && !puts.back().text.isEmpty());
+    }
+    QCOMPARE(w.top->findChildren<QWidget*>().size(), widgets);
 }
 
 QTEST_MAIN(TestPasswordWindow)
