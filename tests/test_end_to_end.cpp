@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,6 +190,7 @@ private slots:
     void screen_reader_reads_every_input();
     void screen_reader_cannot_switch_off_every_class();
     void screen_reader_reads_a_huge_text();
+    void orca_speaks_every_control_and_outcome();
     void wayland_session_data();
     void wayland_session();
     void screenshot_at_every_scale_data();
@@ -884,6 +886,212 @@ void TestEndToEnd::screen_reader_reads_a_huge_text()
     const QByteArray digest = QCryptographicHash::hash(huge.toUtf8(), QCryptographicHash::Sha256);
     QCOMPARE(read, QStringList{u"text|"_s + QString::number(huge.size()) + u'|' +
                                QString::fromLatin1(digest.toHex())});
+}
+
+namespace {
+
+// Orca on a session bus of its own, with speech-dispatcher's silent module, for as long as the
+// object lives. Orca's launcher is not used: it stops every other Orca of this user by name.
+// What Orca speaks is read from its log.
+class OrcaSession
+{
+public:
+    OrcaSession()
+    {
+        if (bus.address.isEmpty() || !folder.isValid()) {
+            return;
+        }
+        bus.send(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s,
+                 {u"string:org.a11y.Status"_s, u"string:IsEnabled"_s, u"variant:boolean:true"_s});
+        QDir(folder.path()).mkpath(u"speechd"_s);
+        QDir(folder.path()).mkpath(u"home"_s);
+        QDir(folder.path()).mkpath(u"orca"_s);
+        QFile config(folder.filePath(u"speechd/speechd.conf"_s));
+        if (!config.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        // The silent module, played into ALSA's null device: with no sound server, speech
+        // dispatcher would wait on audio for ever and never listen.
+        config.write("AddModule \"dummy\" \"sd_dummy\" \"\"\nDefaultModule dummy\n"
+                     "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n");
+        config.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
+        environment.insert(u"HOME"_s, folder.filePath(u"home"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, folder.path());
+        for (const QString& name : {u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s,
+                                    u"LANGUAGE"_s, u"LC_ALL"_s}) {
+            environment.remove(name);
+        }
+        // Its own words in English, whatever the desktop's language: the test reads them.
+        environment.insert(u"LANG"_s, u"C.UTF-8"_s);
+        const QString socket = folder.filePath(u"speechd.sock"_s);
+        environment.insert(u"SPEECHD_ADDRESS"_s, u"unix_socket:"_s + socket);
+        speech.setProcessEnvironment(environment);
+        speech.setStandardOutputFile(QProcess::nullDevice());
+        speech.setStandardErrorFile(QProcess::nullDevice());
+        speech.start(u"speech-dispatcher"_s,
+                     {u"--run-single"_s, u"--timeout"_s, u"0"_s, u"--config-dir"_s,
+                      folder.filePath(u"speechd"_s), u"--communication-method"_s, u"unix_socket"_s,
+                      u"--socket-path"_s, socket, u"--pid-file"_s,
+                      folder.filePath(u"speechd.pid"_s)});
+        if (!speech.waitForStarted(5000)) {
+            return;
+        }
+        QDeadlineTimer listening(10000);
+        while (!QFileInfo::exists(socket) && !listening.hasExpired()) {
+            QTest::qWait(50);
+        }
+        orca.setProcessEnvironment(environment);
+        orca.setStandardOutputFile(folder.filePath(u"orca.out"_s));
+        orca.setStandardErrorFile(folder.filePath(u"orca.err"_s));
+        orca.start(u"/usr/bin/python3"_s,
+                   {QFINDTESTDATA("orca_session.py"), log_path(), folder.filePath(u"orca"_s)});
+        if (orca.waitForStarted(5000)) {
+            ready = next_spoken(u"Screen reader on"_s, 30000);
+        }
+        if (!ready) {
+            QFile errors(folder.filePath(u"orca.err"_s));
+            if (errors.open(QIODevice::ReadOnly)) {
+                heard << QString::fromUtf8(errors.readAll().right(2000));
+            }
+        }
+    }
+    ~OrcaSession()
+    {
+        for (QProcess* process : {&orca, &speech}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000)) {
+                    process->kill();
+                    process->waitForFinished();
+                }
+            }
+        }
+    }
+    OrcaSession(const OrcaSession&) = delete;
+    OrcaSession& operator=(const OrcaSession&) = delete;
+
+    QString bus_address() const { return bus.address; }
+
+    // Waits for Orca to speak words that hold text, after what was read so far; whether it
+    // did. Everything it spoke on the way is kept in heard.
+    bool next_spoken(const QString& text, int timeout_ms = 10000)
+    {
+        QDeadlineTimer deadline(timeout_ms);
+        do {
+            QFile log(log_path());
+            if (log.open(QIODevice::ReadOnly) && log.seek(read_to)) {
+                while (!log.atEnd()) {
+                    const QByteArray bytes = log.readLine();
+                    if (!bytes.endsWith('\n')) {
+                        break; // the rest of the line is still being written
+                    }
+                    read_to = log.pos();
+                    const QString line = QString::fromUtf8(bytes);
+                    static const QRegularExpression spoken(
+                        u"SPEECH OUTPUT: '(.*?)'\\s*(?:\\{.*)?$"_s);
+                    const QString words = spoken.match(line).captured(1);
+                    if (words.isEmpty()) {
+                        continue;
+                    }
+                    heard << words;
+                    if (words.contains(text)) {
+                        return true;
+                    }
+                }
+            }
+            QTest::qWait(50);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    bool ready = false;
+    QStringList heard;
+
+private:
+    QString log_path() const { return folder.filePath(u"orca.log"_s); }
+
+    PrivateBus bus;
+    QTemporaryDir folder;
+    QProcess speech;
+    QProcess orca;
+    qint64 read_to = 0;
+};
+
+} // namespace
+
+// A user of Orca goes through the window by keyboard: every control is spoken by its own
+// words as it takes the focus, and each request, copy and kept box is heard of, without the
+// password's text.
+void TestEndToEnd::orca_speaks_every_control_and_outcome()
+{
+    if (!QFileInfo::exists(u"/usr/bin/orca"_s) ||
+        QStandardPaths::findExecutable(u"speech-dispatcher"_s).isEmpty()) {
+        QSKIP("Orca or speech-dispatcher is not installed (scripts/test installs both).");
+    }
+    OrcaSession orca;
+    QVERIFY2(orca.ready, qPrintable(orca.heard.join(u'\n')));
+    Launch launch;
+    launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, orca.bus_address());
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+    QVERIFY2(orca.next_spoken(u"Tovrelin"_s), qPrintable(orca.heard.join(u'\n')));
+
+    struct Step
+    {
+        const char* key;
+        QString spoken;
+    };
+    const Step steps[] = {
+        {"Tab", u"大写字母（A，B，C，...） check box checked"_s},
+        {"Tab", u"小写字母（a，b，c，...） check box checked"_s},
+        {"Tab", u"数字（1，2，3，...） check box checked"_s},
+        {"Tab", u"特殊字符 check box not checked"_s},
+        {"Tab", u"特殊字符 text"_s},
+        {"Tab", u"密码长度 8 spin button"_s},
+        {"Tab", u"生成的密码 text"_s},
+        {"Tab", u"生成密码 push button"_s},
+        {"space", u"已生成新密码，共 8 个字符"_s},
+        {"Tab", u"复制密码 push button"_s},
+        {"space", u"已复制到剪贴板"_s},
+        {"Tab", u"确 定 push button"_s},
+        {"Tab", u"取 消 push button"_s},
+        {"Tab", u"大写字母（A，B，C，...） check box checked"_s},
+        {"space", u"not checked"_s},
+        {"Tab", u"小写字母（a，b，c，...） check box checked"_s},
+        {"space", u"not checked"_s},
+        {"Tab", u"数字（1，2，3，...） check box checked"_s},
+        {"space", u"仍选中：至少要选一类字符"_s},
+        {"Tab", u"特殊字符 check box not checked"_s},
+        {"space", u"checked"_s},
+        {"shift+Tab", u"数字（1，2，3，...） check box checked"_s},
+        {"space", u"not checked"_s},
+        {"Tab", u"特殊字符 check box checked"_s},
+        {"Tab", u"特殊字符 text"_s},
+        {"Tab", u"密码长度 8 spin button"_s},
+        {"Tab", u"生成的密码 text"_s},
+        {"Tab", u"生成密码 push button"_s},
+        {"space", u"别逗，哪有只用特殊符号做密码的..."_s},
+    };
+    for (const Step& step : steps) {
+        keys({QString::fromLatin1(step.key)});
+        QVERIFY2(orca.next_spoken(step.spoken),
+                 qPrintable(u"after %1, no \"%2\" in:\n"_s.arg(QString::fromLatin1(step.key),
+                                                               step.spoken) +
+                            orca.heard.join(u'\n')));
+        // Heard of, not heard: the password is spoken only once the user goes to its field.
+        if (step.spoken == u"已复制到剪贴板"_s) {
+            const QString password = clipboard();
+            QCOMPARE(password.size(), 8);
+            QVERIFY2(orca.heard.filter(password).isEmpty(), qPrintable(orca.heard.join(u'\n')));
+        }
+    }
+    keys(tab_to(u"btn3"_s, u"btnp"_s) + QStringList{u"space"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    QCOMPARE(exit_code, 0);
 }
 
 void TestEndToEnd::wayland_session_data()
