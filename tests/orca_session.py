@@ -12,9 +12,20 @@ debug.debugLevel = debug.LEVEL_INFO
 debug.eventDebugLevel = debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1, encoding="utf-8")
 
-from orca import orca  # noqa: E402 (after the debug settings, which it reads on import)
+try:  # Orca 45 and later (Debian 13)
+    from orca import settings_manager
 
-manager = orca.getSettingsManager()
+    manager = settings_manager.get_manager()
+    prefs_dir = manager.get_prefs_dir
+except (ImportError, AttributeError):  # Orca 43 (Debian 12)
+    from orca import orca
+
+    manager = orca.getSettingsManager()
+    prefs_dir = manager.getPrefsDir
+
 manager.activate(sys.argv[2], {})
-sys.path.insert(0, manager.getPrefsDir())
+sys.path.insert(0, prefs_dir())
+
+from orca import orca  # noqa: E402
+
 sys.exit(orca.main())

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRect>
@@ -191,6 +192,7 @@ private slots:
     void screen_reader_cannot_switch_off_every_class();
     void screen_reader_reads_a_huge_text();
     void orca_speaks_every_control_and_outcome();
+    void pinyin_learns_nothing_from_the_password();
     void wayland_session_data();
     void wayland_session();
     void screenshot_at_every_scale_data();
@@ -949,7 +951,7 @@ public:
         orca.start(u"/usr/bin/python3"_s,
                    {QFINDTESTDATA("orca_session.py"), log_path(), folder.filePath(u"orca"_s)});
         if (orca.waitForStarted(5000)) {
-            ready = next_spoken(u"Screen reader on"_s, 30000);
+            ready = next_spoken(u"^Screen reader on"_s, 30000);
         }
         if (!ready) {
             QFile errors(folder.filePath(u"orca.err"_s));
@@ -975,10 +977,11 @@ public:
 
     QString bus_address() const { return bus.address; }
 
-    // Waits for Orca to speak words that hold text, after what was read so far; whether it
-    // did. Everything it spoke on the way is kept in heard.
-    bool next_spoken(const QString& text, int timeout_ms = 10000)
+    // Waits for Orca to speak words that match the pattern, after what was read so far;
+    // whether it did. Everything it spoke on the way is kept in heard.
+    bool next_spoken(const QString& pattern, int timeout_ms = 10000)
     {
+        const QRegularExpression wanted(pattern);
         QDeadlineTimer deadline(timeout_ms);
         do {
             QFile log(log_path());
@@ -991,13 +994,13 @@ public:
                     read_to = log.pos();
                     const QString line = QString::fromUtf8(bytes);
                     static const QRegularExpression spoken(
-                        u"SPEECH OUTPUT: '(.*?)'\\s*(?:\\{.*)?$"_s);
+                        u"SPEECH OUTPUT: '(.*?)'(?:\\s.*|\\{.*)?$"_s);
                     const QString words = spoken.match(line).captured(1);
                     if (words.isEmpty()) {
                         continue;
                     }
                     heard << words;
-                    if (words.contains(text)) {
+                    if (wanted.match(words).hasMatch()) {
                         return true;
                     }
                 }
@@ -1037,43 +1040,57 @@ void TestEndToEnd::orca_speaks_every_control_and_outcome()
     launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, orca.bus_address());
     App app(launch);
     QVERIFY(!app.window.isEmpty());
-    QVERIFY2(orca.next_spoken(u"Tovrelin"_s), qPrintable(orca.heard.join(u'\n')));
+    QVERIFY2(orca.next_spoken(u"^Tovrelin"_s), qPrintable(orca.heard.join(u'\n')));
 
+    // Orca's own words are matched loosely, its releases word roles and states apart; the
+    // window's words are matched exactly.
+    const auto words = [](const QString& text) { return QRegularExpression::escape(text); };
+    const auto box = [&words](const QString& name, bool ticked) {
+        return u"^"_s + words(name) + (ticked ? u" .*(?<!not )checked"_s : u" .*not checked"_s);
+    };
+    const QString upper = u"大写字母（A，B，C，...）"_s;
+    const QString lower = u"小写字母（a，b，c，...）"_s;
+    const QString digits = u"数字（1，2，3，...）"_s;
+    const QString special = u"特殊字符"_s;
+    const QString special_field = u"^特殊字符 (?!.*check)"_s;
+    const QString length = u"^密码长度 8"_s;
+    const QString password_field = u"^生成的密码(?!，)"_s;
+    const QString generate = u"^生成密码 "_s;
     struct Step
     {
         const char* key;
         QString spoken;
     };
     const Step steps[] = {
-        {"Tab", u"大写字母（A，B，C，...） check box checked"_s},
-        {"Tab", u"小写字母（a，b，c，...） check box checked"_s},
-        {"Tab", u"数字（1，2，3，...） check box checked"_s},
-        {"Tab", u"特殊字符 check box not checked"_s},
-        {"Tab", u"特殊字符 text"_s},
-        {"Tab", u"密码长度 8 spin button"_s},
-        {"Tab", u"生成的密码 text"_s},
-        {"Tab", u"生成密码 push button"_s},
-        {"space", u"已生成新密码，共 8 个字符"_s},
-        {"Tab", u"复制密码 push button"_s},
-        {"space", u"已复制到剪贴板"_s},
-        {"Tab", u"确 定 push button"_s},
-        {"Tab", u"取 消 push button"_s},
-        {"Tab", u"大写字母（A，B，C，...） check box checked"_s},
-        {"space", u"not checked"_s},
-        {"Tab", u"小写字母（a，b，c，...） check box checked"_s},
-        {"space", u"not checked"_s},
-        {"Tab", u"数字（1，2，3，...） check box checked"_s},
-        {"space", u"仍选中：至少要选一类字符"_s},
-        {"Tab", u"特殊字符 check box not checked"_s},
-        {"space", u"checked"_s},
-        {"shift+Tab", u"数字（1，2，3，...） check box checked"_s},
-        {"space", u"not checked"_s},
-        {"Tab", u"特殊字符 check box checked"_s},
-        {"Tab", u"特殊字符 text"_s},
-        {"Tab", u"密码长度 8 spin button"_s},
-        {"Tab", u"生成的密码 text"_s},
-        {"Tab", u"生成密码 push button"_s},
-        {"space", u"别逗，哪有只用特殊符号做密码的..."_s},
+        {"Tab", box(upper, true)},
+        {"Tab", box(lower, true)},
+        {"Tab", box(digits, true)},
+        {"Tab", box(special, false)},
+        {"Tab", special_field},
+        {"Tab", length},
+        {"Tab", password_field},
+        {"Tab", generate},
+        {"space", words(u"已生成新密码，共 8 个字符"_s)},
+        {"Tab", u"^复制密码 "_s},
+        {"space", words(u"已复制到剪贴板"_s)},
+        {"Tab", u"^确 定 "_s},
+        {"Tab", u"^取 消 "_s},
+        {"Tab", box(upper, true)},
+        {"space", u"^not checked"_s},
+        {"Tab", box(lower, true)},
+        {"space", u"^not checked"_s},
+        {"Tab", box(digits, true)},
+        {"space", words(u"仍选中：至少要选一类字符"_s)},
+        {"Tab", box(special, false)},
+        {"space", u"^checked"_s},
+        {"shift+Tab", box(digits, true)},
+        {"space", u"^not checked"_s},
+        {"Tab", box(special, true)},
+        {"Tab", special_field},
+        {"Tab", length},
+        {"Tab", password_field},
+        {"Tab", generate},
+        {"space", words(u"别逗，哪有只用特殊符号做密码的..."_s)},
     };
     for (const Step& step : steps) {
         keys({QString::fromLatin1(step.key)});
@@ -1082,7 +1099,7 @@ void TestEndToEnd::orca_speaks_every_control_and_outcome()
                                                                step.spoken) +
                             orca.heard.join(u'\n')));
         // Heard of, not heard: the password is spoken only once the user goes to its field.
-        if (step.spoken == u"已复制到剪贴板"_s) {
+        if (step.spoken == words(u"已复制到剪贴板"_s)) {
             const QString password = clipboard();
             QCOMPARE(password.size(), 8);
             QVERIFY2(orca.heard.filter(password).isEmpty(), qPrintable(orca.heard.join(u'\n')));
@@ -1092,6 +1109,147 @@ void TestEndToEnd::orca_speaks_every_control_and_outcome()
     int exit_code = -1;
     QVERIFY(app.finished(&exit_code));
     QCOMPARE(exit_code, 0);
+}
+
+namespace {
+
+// fcitx5 with pinyin, switched on in every field, on a session bus and in a home of its own,
+// for as long as the object lives.
+class Fcitx5Session
+{
+public:
+    Fcitx5Session()
+    {
+        if (bus.address.isEmpty() || !home.isValid() ||
+            !QDir(home.path()).mkpath(u".config/fcitx5"_s)) {
+            return;
+        }
+        QFile profile(home.filePath(u".config/fcitx5/profile"_s));
+        QFile config(home.filePath(u".config/fcitx5/config"_s));
+        if (!profile.open(QIODevice::WriteOnly) || !config.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        profile.write("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=pinyin\n\n"
+                      "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
+                      "[Groups/0/Items/1]\nName=pinyin\nLayout=\n\n[GroupOrder]\n0=Default\n");
+        config.write("[Behavior]\nActiveByDefault=True\n");
+        profile.close();
+        config.close();
+        QDir(home.path()).mkdir(u"runtime"_s);
+        QFile::setPermissions(home.filePath(u"runtime"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address);
+        environment.insert(u"HOME"_s, home.path());
+        environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
+        for (const QString& name : {u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s,
+                                    u"WAYLAND_DISPLAY"_s}) {
+            environment.remove(name);
+        }
+        daemon.setProcessEnvironment(environment);
+        daemon.setStandardOutputFile(home.filePath(u"fcitx5.log"_s));
+        daemon.setStandardErrorFile(home.filePath(u"fcitx5.log"_s), QIODevice::Append);
+        daemon.start(u"fcitx5"_s, {});
+        if (!daemon.waitForStarted(5000)) {
+            return;
+        }
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && daemon.state() == QProcess::Running) {
+            if (bus.call(u"NameHasOwner"_s, {u"string:org.fcitx.Fcitx5"_s}).contains(u"true"_s)) {
+                ready = true;
+                break;
+            }
+            QTest::qWait(100);
+        }
+        // Pinyin loads its dictionaries once asked; a first field would miss the first keys.
+        QTest::qWait(1500);
+    }
+    ~Fcitx5Session() { stop(); }
+    Fcitx5Session(const Fcitx5Session&) = delete;
+    Fcitx5Session& operator=(const Fcitx5Session&) = delete;
+
+    // Stops it as a session's end does: it saves what pinyin learned.
+    void stop()
+    {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            if (!daemon.waitForFinished(10000)) {
+                daemon.kill();
+                daemon.waitForFinished();
+            }
+        }
+    }
+
+    // What pinyin keeps of what was typed: its history, read once it has stopped.
+    QByteArray history() const
+    {
+        QFile file(home.filePath(u".local/share/fcitx5/pinyin/user.history"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString log() const
+    {
+        QFile file(home.filePath(u"fcitx5.log"_s));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(3000))
+                                              : QString();
+    }
+
+    PrivateBus bus;
+    bool ready = false;
+
+private:
+    QTemporaryDir home;
+    QProcess daemon;
+};
+
+// Types a pinyin word and takes the first candidate.
+void type_pinyin(const QString& letters)
+{
+    tool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"80"_s, letters});
+    keys({u"space"_s});
+    QTest::qWait(300);
+}
+
+} // namespace
+
+// A Chinese user types pinyin into both fields: each takes its characters, and the input
+// method remembers only what went into the special characters' field.
+void TestEndToEnd::pinyin_learns_nothing_from_the_password()
+{
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           u"/platforminputcontexts/libfcitx5platforminputcontextplugin.so"_s;
+    if (QStandardPaths::findExecutable(u"fcitx5"_s).isEmpty() || !QFileInfo::exists(plugin) ||
+        !QFileInfo::exists(u"/usr/share/fcitx5/addon/pinyin.conf"_s)) {
+        QSKIP("fcitx5 with pinyin and its Qt 6 module are not installed (scripts/test installs "
+              "fcitx5, fcitx5-chinese-addons and fcitx5-frontend-qt6).");
+    }
+    Fcitx5Session fcitx5;
+    QVERIFY2(fcitx5.ready, qPrintable(fcitx5.log()));
+    Launch launch;
+    launch.set.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, fcitx5.bus.address);
+    launch.set.insert(u"QT_IM_MODULE"_s, u"fcitx"_s);
+    launch.set.insert(u"XMODIFIERS"_s, u"@im=fcitx"_s);
+    App app(launch);
+    QVERIFY(!app.window.isEmpty());
+
+    keys(tab_to(u"entry"_s) + QStringList{u"ctrl+a"_s, u"BackSpace"_s});
+    type_pinyin(u"zhongguo"_s);
+    keys({u"ctrl+a"_s, u"ctrl+c"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"中国"_s, 5000);
+
+    keys(tab_to(u"entry_ps"_s, u"entry"_s, false));
+    type_pinyin(u"shijie"_s);
+    keys({u"ctrl+a"_s, u"ctrl+c"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(), u"世界"_s, 5000);
+
+    keys(tab_to(u"btn3"_s, u"entry_ps"_s, false) + QStringList{u"space"_s});
+    int exit_code = -1;
+    QVERIFY(app.finished(&exit_code));
+    fcitx5.stop();
+    const QByteArray history = fcitx5.history();
+    QVERIFY2(history.contains(u"中国"_s.toUtf8()), qPrintable(fcitx5.log()));
+    QVERIFY(!history.contains(u"世界"_s.toUtf8()));
 }
 
 void TestEndToEnd::wayland_session_data()
