@@ -1053,7 +1053,7 @@ void TestEndToEnd::orca_speaks_every_control_and_outcome()
     const QString digits = u"数字（1，2，3，...）"_s;
     const QString special = u"特殊字符"_s;
     const QString special_field = u"^特殊字符 (?!.*check)"_s;
-    const QString length = u"^密码长度 8"_s;
+    const QString length = u"^密码长度 (?:.*\\s)?8(?!\\d)"_s;
     const QString password_field = u"^生成的密码(?!，)"_s;
     const QString generate = u"^生成密码 "_s;
     struct Step
