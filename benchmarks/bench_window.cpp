@@ -2,7 +2,7 @@
 #include "process/large_blocks.h"
 #include "window/password_window.h"
 
-#include "shown_window.h"
+#include "tests/shown_window.h"
 #include "window/theme.h"
 
 #include <benchmark/benchmark.h>
