@@ -34,13 +34,15 @@ struct KeeperProcess::Handles
 
 namespace {
 
-// Beside the program in the build tree; under libexec once installed.
+// Beside the program in the build tree; where the installation put it, relative to the
+// program, once installed.
 QString keeper_path()
 {
     const QString dir = QCoreApplication::applicationDirPath();
     const QLatin1StringView name(keeper_protocol::program_name);
     for (const QString& path :
-         {dir + u'/' + name, dir + QStringLiteral("/../libexec/tovrelin/") + name}) {
+         {dir + u'/' + name,
+          dir + u'/' + QStringLiteral(TOVRELIN_INSTALLED_KEEPER_DIR) + u'/' + name}) {
         if (QFileInfo(path).isExecutable()) {
             return path;
         }
