@@ -7,6 +7,7 @@
 #include "end_to_end.h"
 #include "keepers.h"
 #include "process_memory.h"
+#include "skip.h"
 #include "started.h"
 
 #include <QProcess>
@@ -225,6 +226,14 @@ class TestClipboardDesktops : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain()
+    {
+        skip::unless(
+            skip::installed("Xvfb"),
+            "Xvfb is not installed, for the test's own X server (scripts/test installs it)");
+    }
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -288,6 +297,11 @@ void TestClipboardDesktops::password_lives_its_time_and_no_longer()
     QFETCH(Control, control);
     QFETCH(int, end);
 
+    for (const QStringList& program : {window_manager, daemon}) {
+        if (!program.isEmpty() && QStandardPaths::findExecutable(program.first()).isEmpty()) {
+            QSKIP(qPrintable(program.first() + u" is not installed (scripts/test installs it)"_s));
+        }
+    }
     Desktop desktop(window_manager, daemon);
     switch (control) {
     case Control::None:

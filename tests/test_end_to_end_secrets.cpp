@@ -4,6 +4,7 @@
 #include "end_to_end.h"
 #include "keeper_frame.h"
 #include "keepers.h"
+#include "skip.h"
 #include "x_client.h"
 
 #include <QByteArray>
@@ -96,6 +97,9 @@ class TestEndToEndSecrets : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { skip::unless_display(); }
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -120,9 +124,6 @@ private slots:
 
 void TestEndToEndSecrets::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        QFAIL("These tests need an X server with a window manager: run scripts/test.");
-    }
     QVERIFY(adopt_keepers());
 }
 

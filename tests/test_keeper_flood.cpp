@@ -6,6 +6,7 @@
 // happened when is read off the X server's own time stamps (of property changes and of the
 // clipboard's owner changes), which a loaded machine cannot make the test read late.
 #include "keeper_frame.h"
+#include "skip.h"
 #include "x_client.h"
 
 #include <QByteArray>
@@ -261,6 +262,14 @@ long peak_memory_kib(pid_t pid)
 class TestKeeperFlood : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        skip::unless(
+            skip::installed("Xvfb"),
+            "Xvfb is not installed, for the test's own X server (scripts/test installs it)");
+    }
 
 private slots:
     void initTestCase();

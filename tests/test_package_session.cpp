@@ -9,6 +9,7 @@
 // installs and builds before it).
 #include "end_to_end.h"
 #include "keepers.h"
+#include "skip.h"
 #include "test_texts.h"
 
 #include <QRegularExpression>
@@ -21,6 +22,14 @@ class TestPackageSession : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain()
+    {
+        skip::unless(skip::variable_set("TOVRELIN_LAUNCH"),
+                     "runs in the package-session test preset, which names the command");
+        skip::unless_display();
+    }
+
 private slots:
     void initTestCase();
     void whole_session();
@@ -28,10 +37,6 @@ private slots:
 
 void TestPackageSession::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("TOVRELIN_LAUNCH")) {
-        QFAIL("This test needs an X server and TOVRELIN_LAUNCH, the command that starts the "
-              "program: run scripts/test.");
-    }
     QVERIFY(adopt_keepers());
 }
 

@@ -10,6 +10,7 @@
 #include "keeper_frame.h"
 #include "keepers.h"
 #include "process_memory.h"
+#include "skip.h"
 #include "started.h"
 
 #include <QCryptographicHash>
@@ -390,6 +391,14 @@ private:
 class TestWaylandSessions : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        skip::unless(skip::installed("Xwayland"),
+                     "XWayland is not installed, for the compositors' X11 clients (scripts/test "
+                     "installs it)");
+    }
 
 private slots:
     void initTestCase();
