@@ -1,7 +1,6 @@
 // The Windows installer under Wine, each run in a Wine prefix of its own: installed,
 // upgraded and uninstalled silently, per machine and per user, and its first page in the
 // system's language.
-#include "skip.h"
 #include "windows_build.h"
 
 using namespace windows_build;
@@ -52,15 +51,6 @@ bool uninstall(const WinePrefix& on, const QString& installed_in, const QString&
 class TestWindowsInstaller : public QObject, public WindowsBuild
 {
     Q_OBJECT
-
-public:
-    static void initMain()
-    {
-        skip::unless(skip::variable_set("TOVRELIN_WINDOWS_BUILD"),
-                     "runs in the windows-end-to-end test preset, which names the Windows build");
-        skip::unless_display();
-        skip::unless(skip::installed("wine"), "Wine is not installed (scripts/test installs it)");
-    }
 
 private slots:
     void initTestCase() { prepare(Probe); }

@@ -2,7 +2,6 @@
 // Wine on the test X server, driven by mouse and keyboard: its resources, its window, the
 // clipboard's marks, the OK line, closing, its memory closed to other processes, and its window
 // as Windows 10 and 11 draw it, in light and dark mode.
-#include "skip.h"
 #include "windows_build.h"
 
 using namespace windows_build;
@@ -10,15 +9,6 @@ using namespace windows_build;
 class TestWindowsProgram : public QObject, public WindowsBuild
 {
     Q_OBJECT
-
-public:
-    static void initMain()
-    {
-        skip::unless(skip::variable_set("TOVRELIN_WINDOWS_BUILD"),
-                     "runs in the windows-end-to-end test preset, which names the Windows build");
-        skip::unless_display();
-        skip::unless(skip::installed("wine"), "Wine is not installed (scripts/test installs it)");
-    }
 
 private slots:
     void initTestCase() { prepare(SharedPrefix); }

@@ -1,6 +1,5 @@
 // The files handed out beside the Windows program: the licences of what Qt compiled in, the
 // README, and Qt's corresponding source.
-#include "skip.h"
 #include "windows_build.h"
 
 using namespace windows_build;
@@ -8,15 +7,6 @@ using namespace windows_build;
 class TestWindowsRelease : public QObject, public WindowsBuild
 {
     Q_OBJECT
-
-public:
-    static void initMain()
-    {
-        skip::unless(skip::variable_set("TOVRELIN_WINDOWS_BUILD"),
-                     "runs in the windows-end-to-end test preset, which names the Windows build");
-        skip::unless_display();
-        skip::unless(skip::installed("wine"), "Wine is not installed (scripts/test installs it)");
-    }
 
 private slots:
     void initTestCase() { prepare(Files); }

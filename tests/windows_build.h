@@ -6,6 +6,7 @@
 // Windows programs would see: the clipboard's formats, a file's resources, a process's access
 // list, the windows' texts.
 #include "end_to_end.h"
+#include "skip.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -341,6 +342,16 @@ inline QPoint caption(const QImage& image, bool (*ink)(QRgb), const QRect& area)
 class WindowsBuild
 {
 public:
+    // Qt Test runs it before it makes the application: without the build, a display or Wine,
+    // each test class built on this one is skipped.
+    static void initMain()
+    {
+        skip::unless(skip::variable_set("TOVRELIN_WINDOWS_BUILD"),
+                     "runs in the windows-end-to-end test preset, which names the Windows build");
+        skip::unless_display();
+        skip::unless(skip::installed("wine"), "Wine is not installed (scripts/test installs it)");
+    }
+
     // What the tests need of the build; each step fails the test where it cannot be done.
     enum Need
     {
