@@ -133,19 +133,32 @@ public:
              build, u"/f"_s},
             {u"reg"_s, u"add"_s, personal, u"/v"_s, u"AppsUseLightTheme"_s, u"/t"_s, u"REG_DWORD"_s,
              u"/d"_s, mode, u"/f"_s}};
-        bool done = true;
-        for (const QStringList& step : steps) {
-            int status = -1;
-            run(step, &status);
-            done = done && status == 0;
+        // Under load Wine now and then loses a registry write as its server goes down: the
+        // settings are made again, up to three times, until the registry holds them.
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            QStringList failed;
+            for (const QStringList& step : steps) {
+                int status = -1;
+                run(step, &status);
+                if (status != 0) {
+                    failed << step.join(u' ') + u" (status %1)"_s.arg(status);
+                }
+            }
+            // A new server, so that every process reads the setting afresh.
+            tool(u"wineserver"_s, {u"--kill"_s}, nullptr, environment());
+            tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment());
+            const QMap<QString, QString> held = registry(system);
+            if (failed.isEmpty() && held.value(u"CurrentBuildNumber"_s) == build &&
+                held.value(u"CurrentBuild"_s) == build &&
+                registry(personal).value(u"AppsUseLightTheme"_s) == u"dword:0000000"_s + mode) {
+                return true;
+            }
+            qWarning("Windows %d, %s: attempt %d did not hold: %s", version,
+                     light ? "light" : "dark", attempt,
+                     qPrintable(failed.isEmpty() ? u"the registry lacks a value"_s
+                                                 : failed.join(u"; "_s)));
         }
-        // A new server, so that every process reads the setting afresh.
-        tool(u"wineserver"_s, {u"--kill"_s}, nullptr, environment());
-        tool(u"wineserver"_s, {u"--wait"_s}, nullptr, environment());
-        const QMap<QString, QString> held = registry(system);
-        return done && held.value(u"CurrentBuildNumber"_s) == build &&
-               held.value(u"CurrentBuild"_s) == build &&
-               registry(personal).value(u"AppsUseLightTheme"_s) == u"dword:0000000"_s + mode;
+        return false;
     }
     ~WinePrefix()
     {
