@@ -43,21 +43,25 @@ Announcer::Announcer(QWidget& window) : QObject(&window), window(window) {}
 void Announcer::announce(const QString& text)
 {
     latest = text;
+    // With no assistive tool listening there is no one to tell: no accessible object is made
+    // on the request's path.
+    if (QAccessible::isActive()) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent event(&window, text);
-    QAccessible::updateAccessibility(&event);
-#else
-    if (notice == nullptr) {
-        // Qt's cache owns it from here, and lets it go with this object.
-        notice = new NoticeAccessible(*this, window);
-        QAccessible::registerAccessibleInterface(notice);
-    }
-    // Hidden first, so that every announcement is a notification that shows anew.
-    for (const QAccessible::Event type : {QAccessible::ObjectHide, QAccessible::ObjectShow}) {
-        QAccessibleEvent event(notice, type);
+        QAccessibleAnnouncementEvent event(&window, text);
         QAccessible::updateAccessibility(&event);
-    }
+#else
+        if (notice == nullptr) {
+            // Qt's cache owns it from here, and lets it go with this object.
+            notice = new NoticeAccessible(*this, window);
+            QAccessible::registerAccessibleInterface(notice);
+        }
+        // Hidden first, so that every announcement is a notification that shows anew.
+        for (const QAccessible::Event type : {QAccessible::ObjectHide, QAccessible::ObjectShow}) {
+            QAccessibleEvent event(notice, type);
+            QAccessible::updateAccessibility(&event);
+        }
 #endif
+    }
     emit announced(text);
 }
 
